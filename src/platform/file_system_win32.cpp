@@ -1,0 +1,107 @@
+#include <windows.h>
+
+#include "platform/FileSystem.h"
+#include "platform/FileSystemTesting.h"
+
+namespace pictoday {
+
+namespace {
+
+std::function<void()>& BeforeReplaceHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+class Win32FileSystem final : public IFileSystem {
+public:
+    bool FileExists(const std::string& path) override
+    {
+        WIN32_FIND_DATAA data;
+        const HANDLE find = FindFirstFileA(path.c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        FindClose(find);
+        return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+
+    bool DirectoryExists(const std::string& path) override
+    {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    bool CreateDir(const std::string& path) override
+    {
+        return CreateDirectoryA(path.c_str(), nullptr) != 0;
+    }
+
+    bool CanCreateIn(const std::string& folder) override
+    {
+        const std::string probe = folder + ".pictoday-probe";
+        const HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(h);
+        return true;
+    }
+
+    std::optional<std::string> ReadWholeFile(const std::string& path) override
+    {
+        const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        std::string bytes;
+        char buffer[65536];
+        DWORD got = 0;
+        bool ok = true;
+        while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
+            bytes.append(buffer, got);
+        CloseHandle(h);
+        if (!ok)
+            return std::nullopt;
+        return bytes;
+    }
+
+    bool WriteWholeFile(const std::string& path, std::string_view data) override
+    {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+            return false;
+        const std::string temp = path + ".new";
+        const HANDLE h = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD written = 0;
+        bool ok = data.empty() ||
+                  (WriteFile(h, data.data(), DWORD(data.size()), &written, nullptr) &&
+                   written == data.size());
+        ok = ok && FlushFileBuffers(h);
+        ok = CloseHandle(h) && ok;
+        if (ok && BeforeReplaceHook())
+            BeforeReplaceHook()();
+        ok = ok && MoveFileExA(temp.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!ok)
+            DeleteFileA(temp.c_str());
+        return ok;
+    }
+
+    bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+};
+
+} // namespace
+
+IFileSystem& SystemFileSystem()
+{
+    static Win32FileSystem files;
+    return files;
+}
+
+void SetBeforeReplaceHook(std::function<void()> hook) { BeforeReplaceHook() = std::move(hook); }
+
+} // namespace pictoday

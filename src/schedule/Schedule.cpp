@@ -1,0 +1,40 @@
+#include "schedule/Schedule.h"
+
+#include "schedule/IniFiles32.h"
+
+namespace pictoday {
+
+std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
+                                               const Date& date)
+{
+    const TIniFile32 ini(scheduleFile, files);
+    const std::string section = DateKey(date);
+    ScheduleEntry entry;
+    entry.Wall = ini.ReadString(section, "Wall", kNoEntry);
+    entry.DisplayMode = ini.ReadInteger(section, "Tile", 0);
+    if (entry.Wall == kNoEntry)
+        return std::nullopt;
+    return entry;
+}
+
+void StoreScheduleEntry(IFileSystem& files, const ProgramPaths& paths, const std::string& wall,
+                        std::int32_t displayMode, const Date& date)
+{
+    const std::string section = DateKey(date);
+    if (!files.DirectoryExists(paths.DataDir))
+        files.CreateDir(paths.DataDir);
+    TIniFile32 ini(paths.ScheduleFile, files);
+    ini.WriteString(section, "Wall", wall);
+    ini.WriteInteger(section, "Tile", displayMode);
+}
+
+void TrashSchedule(IFileSystem& files, const std::string& scheduleFile,
+                   const std::function<bool()>& confirm)
+{
+    if (!files.FileExists(scheduleFile))
+        return;
+    if (confirm())
+        files.RemoveFile(scheduleFile);
+}
+
+} // namespace pictoday

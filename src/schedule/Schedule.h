@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "schedule/DateKey.h"
+#include "schedule/Paths.h"
+
+namespace pictoday {
+
+// The Wall value that stands for "no wallpaper on this day".
+inline const std::string kNoEntry = "Pas de papier";
+
+struct ScheduleEntry {
+    std::string Wall;
+    std::int32_t DisplayMode = 0; // 0 centred, 1 tiled, -1 no choice
+};
+
+// The day's entry, or nothing when the day has none.
+std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
+                                               const Date& date);
+
+// Writes the day's Wall, then its Tile; creates the data folder (one level)
+// first when it is missing.
+void StoreScheduleEntry(IFileSystem& files, const ProgramPaths& paths, const std::string& wall,
+                        std::int32_t displayMode, const Date& date);
+
+// Deletes the schedule file when it exists and confirm() agrees.
+void TrashSchedule(IFileSystem& files, const std::string& scheduleFile,
+                   const std::function<bool()>& confirm);
+
+} // namespace pictoday

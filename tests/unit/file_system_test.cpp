@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "platform/FileSystem.h"
+#include "platform/FileSystemTesting.h"
+
+using namespace pictoday;
+
+class AtomicSave : public ::testing::Test {
+protected:
+    IFileSystem& fs = SystemFileSystem();
+    TempDir tmp;
+    void TearDown() override { SetBeforeReplaceHook(nullptr); }
+
+    std::size_t FilesIn(const std::string& dir)
+    {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(AtomicSave, ACrashBeforeTheNewFileIsInPlaceLeavesTheOldOne)
+{
+    const std::string file = tmp / "shedule.dat";
+    WriteBytes(file, "old bytes\r\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetBeforeReplaceHook([] { _exit(42); });
+        fs.WriteWholeFile(file, "new bytes that never land\r\n");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42) << "the crash did not happen at the replace";
+    EXPECT_EQ(ReadBytes(file), "old bytes\r\n");
+
+    // The next save succeeds and replaces it whole.
+    EXPECT_TRUE(fs.WriteWholeFile(file, "new\r\n"));
+    EXPECT_EQ(ReadBytes(file), "new\r\n");
+}
+
+TEST_F(AtomicSave, KeepsModeFollowsLinksAndLeavesNoTemporaryFile)
+{
+    const std::string real = tmp / "real.dat";
+    const std::string link = tmp / "shedule.dat";
+    WriteBytes(real, "a");
+    chmod(real.c_str(), 0640);
+    ASSERT_EQ(symlink("real.dat", link.c_str()), 0);
+
+    EXPECT_TRUE(fs.WriteWholeFile(link, "b"));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(ReadBytes(real), "b");
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FilesIn(tmp.Dir()), 2u);
+}
+
+TEST_F(AtomicSave, RefusesWhatCannotBeReplaced)
+{
+    // Missing folder, a folder in the file's place, a file with no write bits
+    // (refused for root as well), a parent that is a regular file.
+    const std::string readOnly = tmp / "ro.dat";
+    WriteBytes(readOnly, "keep");
+    chmod(readOnly.c_str(), 0444);
+    std::filesystem::create_directory(tmp / "dir.dat");
+    WriteBytes(tmp / "plain", "");
+    for (const std::string& path : {tmp / "missing/x.dat", tmp / "dir.dat", readOnly, tmp / "plain/x.dat"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(fs.WriteWholeFile(path, "new"));
+    }
+    EXPECT_EQ(ReadBytes(readOnly), "keep");
+    EXPECT_EQ(FilesIn(tmp.Dir()), 3u) << "a temporary file was left behind";
+}
