@@ -1,0 +1,53 @@
+#include "app/Application.h"
+
+#include <QFontInfo>
+
+#include "app/Text.h"
+
+namespace pictoday {
+
+std::string ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+void ShowErrorBox(IMessageBox& messages, const std::string& title, const std::string& message)
+{
+    messages.MessageBox(ErrorBoxText(message), title, MB_OK | MB_ICONERROR);
+}
+
+TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScreenCursor& screen)
+    : QApplication(argc, argv), messages_(messages), screen_(screen)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    if (QFontInfo(font).family() != QLatin1String("MS Sans Serif")) {
+        font = QApplication::font();
+        font.setPointSize(8);
+    }
+    QApplication::setFont(font);
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    title_ = title;
+    // The name, not the display name: a display name would be appended to
+    // every window's caption.
+    setApplicationName(FromSystem(title));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(error.what());
+    } catch (...) {
+        ShowException("Unknown error");
+    }
+    return false;
+}
+
+} // namespace pictoday

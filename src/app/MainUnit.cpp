@@ -1,0 +1,234 @@
+#include "app/MainUnit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "app/Application.h"
+#include "app/Pictures.h"
+#include "app/Text.h"
+#include "schedule/Schedule.h"
+#include "widgets/MonthCalendar.h"
+#include "widgets/OvalButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ToolBar.h"
+
+namespace pictoday {
+
+namespace {
+
+QDate ToQDate(const Date& date)
+{
+    return QDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
+}
+
+Date ToDate(const QDate& date)
+{
+    return Date{std::chrono::year{date.year()}, std::chrono::month{unsigned(date.month())},
+                std::chrono::day{unsigned(date.day())}};
+}
+
+} // namespace
+
+TMainForm::TMainForm(MainServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    BuildLayout();
+    FormCreate();
+}
+
+void TMainForm::BuildLayout()
+{
+    setWindowTitle(QStringLiteral("Pictoday"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(436, 195);
+    setWindowIcon(ProgramIcon());
+    move(326, 129);
+    // Group captions sit on the frame line, whatever the desktop's style, so
+    // that the fixed layout inside the boxes holds.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+
+    ImageList1 = MakeImageList1();
+    ToolBar1 = new TToolBar(this, 4);
+    ToolBar1->setGeometry(0, 0, 436, 29);
+    ToolButton1 = ToolBar1->AddButton(ImageList1[0], QStringLiteral("Exit"));
+    ToolBar1->AddDivider(17); // ToolButton3
+    ToolButton2 = ToolBar1->AddButton(ImageList1[1], QStringLiteral("Wallpaper selection"));
+    ToolButton4 = ToolBar1->AddButton(ImageList1[2], QStringLiteral("Shedule"));
+    ToolBar1->AddSeparator(8); // ToolButton5
+    ToolButton6 = ToolBar1->AddButton(ImageList1[3], QStringLiteral("Trash"));
+    ToolBar1->AddDivider(17); // ToolButton7
+    OptionsAutorun = ToolBar1->AddButton(ImageList1[7], QStringLiteral("Auto-Run"), true);
+    OptionsAutorun->setChecked(true);
+    ToolButton8 = ToolBar1->AddButton(ImageList1[4], QStringLiteral("Help"));
+    AboutButton = ToolBar1->AddButton(ImageList1[5], QStringLiteral("About"));
+
+    Calendar1 = new TMonthCalendar(this);
+    Calendar1->setGeometry(5, 32, 190, 162);
+    Calendar1->setSelectedDate(QDate(2003, 6, 10));
+    Calendar1->SetToday(ToQDate(CalendarDay(services_.Clock.NowLocal())));
+
+    WallBox = new QGroupBox(QStringLiteral(" Wallpaper : "), this);
+    WallBox->setGeometry(202, 36, 230, 112);
+    Label1 = new QLabel(QStringLiteral("File name :"), WallBox);
+    Label1->move(11, 17);
+    Label1->adjustSize();
+    BMPEdit = new QLineEdit(WallBox);
+    BMPEdit->setGeometry(7, 34, 186, 21);
+    BrowseButton = new QToolButton(WallBox);
+    BrowseButton->setText(QStringLiteral("..."));
+    BrowseButton->setToolTip(QStringLiteral("Browse"));
+    BrowseButton->setAutoRaise(true);
+    BrowseButton->setFocusPolicy(Qt::NoFocus);
+    BrowseButton->setGeometry(199, 33, 23, 23);
+    DisplayGroup = new TRadioGroup(QStringLiteral("Display"),
+                                   {QStringLiteral("Centered"), QStringLiteral("Tile")}, 2, WallBox);
+    DisplayGroup->setGeometry(7, 60, 138, 44);
+    DisplayGroup->SetItemIndex(0);
+    UpButton = new TOvalButton(QStringLiteral("Update"), WallBox);
+    UpButton->setGeometry(152, 70, 70, 30);
+
+    ApplyButton = new TOvalButton(QStringLiteral("Apply"), this);
+    ApplyButton->setGeometry(356, 158, 70, 30);
+
+    setTabOrder(BMPEdit, DisplayGroup->Item(0));
+    setTabOrder(DisplayGroup->Item(0), DisplayGroup->Item(1));
+    setTabOrder(DisplayGroup->Item(1), Calendar1);
+
+    TrayPopMenu = new QMenu(this);
+    ShowWindow1 = TrayPopMenu->addAction(QStringLiteral("&Show window"));
+    QFont bold = ShowWindow1->font();
+    bold.setBold(true);
+    ShowWindow1->setFont(bold);
+    TrayPopMenu->setDefaultAction(ShowWindow1);
+    HideWindow1 = TrayPopMenu->addAction(QStringLiteral("&Hide window"));
+    MenuItem1 = TrayPopMenu->addSeparator();
+    Exit1 = TrayPopMenu->addAction(QStringLiteral("E&xit"));
+
+    OpenDialog1.Title = "Select a bitmap file...";
+    OpenDialog1.Filters = {{"Bitmap files (*.bmp)", "*.bmp"}, {"All files", "*"}};
+    OpenDialog1.DefaultExt = "bmp";
+    OpenDialog1.PicturePreview = true;
+
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+    connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(Calendar1, &TMonthCalendar::Click, this, [this] { Calendar1Click(); });
+    connect(Calendar1, &TMonthCalendar::GetMonthInfo, this,
+            [this](int month) { Calendar1GetMonthInfo(month); });
+    connect(UpButton, &TOvalButton::clicked, this, [this] { UpButtonClick(); });
+    connect(BrowseButton, &QToolButton::clicked, this, [this] { BrowseButtonClick(); });
+}
+
+void TMainForm::ShowError(const std::exception& error)
+{
+    ShowErrorBox(services_.Messages, services_.Title, error.what());
+}
+
+void TMainForm::FormCreate()
+{
+    try {
+        services_.Random.Randomize(ClockSeed(services_.Clock.NowUtc()));
+        paths_ = DerivePaths(services_.Files, services_.ExecutablePath, services_.UserDataFolder,
+                             services_.Separator);
+
+        // The day view is filled even when today cannot be selected; that
+        // error is reported afterwards.
+        std::exception_ptr dateError;
+        try {
+            Calendar1->setSelectedDate(ToQDate(CalendarDay(services_.Clock.NowLocal())));
+        } catch (...) {
+            dateError = std::current_exception();
+        }
+        ShowEntryForSelectedDate();
+        if (dateError)
+            std::rethrow_exception(dateError);
+    } catch (const std::exception& error) {
+        ShowError(error);
+        return;
+    }
+
+    try {
+        QCoreApplication::processEvents();
+    } catch (...) {
+        // Handlers report their own errors; nothing else here is worth a box.
+    }
+}
+
+void TMainForm::FormClose()
+{
+    // Nothing is kept between runs yet; closing simply ends the program.
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    try {
+        FormClose();
+    } catch (const std::exception& error) {
+        event->ignore();
+        ShowError(error);
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TMainForm::ToolButton1Click() { close(); }
+
+void TMainForm::Exit1Click() { close(); }
+
+Date TMainForm::SelectedDate() const { return ToDate(Calendar1->selectedDate()); }
+
+void TMainForm::ShowEntryForSelectedDate()
+{
+    const Date date = SelectedDate();
+    // Read first: a schedule that cannot be read leaves the view untouched.
+    const auto entry = ReadScheduleEntry(services_.Files, paths_.ScheduleFile, date);
+    if (entry) {
+        BMPEdit->setText(FromSystem(entry->Wall));
+        BMPEdit->setCursorPosition(0);
+        DisplayGroup->SetItemIndex(entry->DisplayMode);
+        ApplyButton->setEnabled(true);
+    } else {
+        BMPEdit->clear();
+        DisplayGroup->SetItemIndex(-1);
+        ApplyButton->setEnabled(false);
+    }
+    WallBox->setTitle(QStringLiteral("Wallpaper of ") + FromSystem(DateKey(date)));
+}
+
+void TMainForm::Calendar1Click() { ShowEntryForSelectedDate(); }
+
+void TMainForm::Calendar1GetMonthInfo(int /*month*/) { ShowEntryForSelectedDate(); }
+
+void TMainForm::UpButtonClick()
+{
+    StoreScheduleEntry(services_.Files, paths_, ToSystem(BMPEdit->text()),
+                       DisplayGroup->ItemIndex(), SelectedDate());
+}
+
+void TMainForm::BrowseButtonClick()
+{
+    if (const auto chosen = services_.Chooser.Execute(OpenDialog1))
+        BMPEdit->setText(FromSystem(*chosen));
+}
+
+void TMainForm::ToolButton6Click()
+{
+    TrashSchedule(services_.Files, paths_.ScheduleFile, [this] {
+        return services_.Messages.MessageBox("Are you sure you want to trash the schedule file?",
+                                             "Trash?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    });
+}
+
+} // namespace pictoday

@@ -1,0 +1,106 @@
+#pragma once
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/FileChooser.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/ScreenCursor.h"
+#include "schedule/DateKey.h"
+#include "schedule/Paths.h"
+#include "schedule/Random.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace pictoday {
+
+class TMonthCalendar;
+class TOvalButton;
+class TRadioGroup;
+class TToolBar;
+
+// What the main window needs of the world; tests hand in doubles.
+struct MainServices {
+    IFileSystem& Files;
+    IClock& Clock;
+    TRandom& Random;
+    IMessageBox& Messages;
+    IFileChooser& Chooser;
+    IScreenCursor& Screen;
+    std::string Title;          // the application's title, caption of error boxes
+    std::string ExecutablePath; // the program's own file
+    std::string UserDataFolder; // where data goes when the program's folder is read-only
+    char Separator = '/';
+};
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window in its stored layout, then runs FormCreate.
+    explicit TMainForm(MainServices services, QWidget* parent = nullptr);
+
+    const ProgramPaths& Paths() const { return paths_; }
+
+    // Start-up; an error ends it and is shown, the window stays usable.
+    void FormCreate();
+    // Runs while the window closes; an error keeps it open.
+    void FormClose();
+    void ToolButton1Click();
+    void Exit1Click();
+
+    // The day view.
+    void ShowEntryForSelectedDate();
+    void Calendar1Click();
+    void Calendar1GetMonthInfo(int month);
+    void UpButtonClick();
+    void BrowseButtonClick();
+
+    // "Trash": deletes the schedule after the question.
+    void ToolButton6Click();
+
+    Date SelectedDate() const;
+
+    // Controls, named as everywhere in the program.
+    TToolBar* ToolBar1;
+    QToolButton* ToolButton1;
+    QToolButton* ToolButton2;
+    QToolButton* ToolButton4;
+    QToolButton* ToolButton6;
+    QToolButton* OptionsAutorun;
+    QToolButton* ToolButton8;
+    QToolButton* AboutButton;
+    TMonthCalendar* Calendar1;
+    QGroupBox* WallBox;
+    QLabel* Label1;
+    QLineEdit* BMPEdit;
+    QToolButton* BrowseButton;
+    TRadioGroup* DisplayGroup;
+    TOvalButton* UpButton;
+    TOvalButton* ApplyButton;
+    QMenu* TrayPopMenu;
+    QAction* ShowWindow1;
+    QAction* HideWindow1;
+    QAction* MenuItem1;
+    QAction* Exit1;
+    std::vector<QIcon> ImageList1;
+    OpenDialogOptions OpenDialog1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void ShowError(const std::exception& error);
+
+    MainServices services_;
+    ProgramPaths paths_;
+};
+
+} // namespace pictoday

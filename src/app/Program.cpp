@@ -1,0 +1,41 @@
+#include "app/Program.h"
+
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+#include "app/Pictures.h"
+#include "info/InfoUnit.h"
+#include "platform/Display.h"
+#include "platform/System.h"
+#include "selection/SelUnit.h"
+
+namespace pictoday {
+
+int RunPictoday(int argc, char** argv)
+{
+    // Without a window system the toolkit would abort with a trace.
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+
+    QtMessageBox messages;
+    QtScreenCursor screen;
+    QtFileChooser chooser;
+    TRandom random;
+    TApplication app(argc, argv, messages, screen);
+    app.SetTitle("Pictoday");
+    app.setWindowIcon(ProgramIcon());
+
+    TMainForm MainForm({SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
+                        app.Title(), ExecutablePath(), UserDataFolder(), PathSeparator()});
+    TSelectionForm SelectionForm;
+    TInfoForm InfoForm(&MainForm);
+
+    MainForm.show();
+    return app.exec();
+}
+
+} // namespace pictoday

@@ -1,0 +1,3 @@
+#include "app/Program.h"
+
+int main(int argc, char** argv) { return pictoday::RunPictoday(argc, argv); }

@@ -1,0 +1,7 @@
+#include "platform/Display.h"
+
+namespace pictoday {
+
+std::string DisplayProblem() { return {}; }
+
+} // namespace pictoday

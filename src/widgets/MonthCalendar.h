@@ -1,0 +1,35 @@
+#pragma once
+#include <QCalendarWidget>
+
+namespace pictoday {
+
+// A one-month calendar that circles today and reports:
+//  - Click: the left button released over it, after it took the clicked date;
+//  - GetMonthInfo: once for each month of a request (the one before, the
+//    shown one, the one after) when it first appears and whenever the shown
+//    month changes. A keyboard move inside the shown month reports nothing.
+class TMonthCalendar : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit TMonthCalendar(QWidget* parent = nullptr);
+    void SetToday(const QDate& today);
+    const QDate& Today() const { return today_; }
+
+signals:
+    void Click();
+    void GetMonthInfo(int month);
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void RequestMonthInfo(int year, int month);
+
+    QDate today_;
+    bool created_ = false;
+    bool inRelease_ = false;
+};
+
+} // namespace pictoday

@@ -1,0 +1,64 @@
+#include "widgets/OvalButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pictoday {
+
+TOvalButton::TOvalButton(const QString& caption, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(caption);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TOvalButton::SetBevelWidth(int width)
+{
+    bevel_ = width;
+    update();
+}
+
+QSize TOvalButton::sizeHint() const
+{
+    const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+    return {text.width() + 28, text.height() + 14};
+}
+
+bool TOvalButton::hitButton(const QPoint& pos) const
+{
+    QPainterPath oval;
+    oval.addEllipse(QRectF(rect()));
+    return oval.contains(QPointF(pos));
+}
+
+void TOvalButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const bool sunken = isDown();
+    const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    // Bevel: light from the top left, shadow at the bottom right; swapped
+    // while pressed.
+    QLinearGradient bevel(outer.topLeft(), outer.bottomRight());
+    const QColor light = pal.color(QPalette::Light);
+    const QColor dark = pal.color(QPalette::Dark);
+    bevel.setColorAt(0.0, sunken ? dark : light);
+    bevel.setColorAt(1.0, sunken ? light : dark);
+    p.setPen(QPen(pal.color(QPalette::Shadow), 1));
+    p.setBrush(bevel);
+    p.drawEllipse(outer);
+
+    const qreal inset = bevel_ + 0.5;
+    const QRectF face = outer.adjusted(inset, inset, -inset, -inset);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.color(QPalette::Button));
+    p.drawEllipse(face);
+
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    const QRect textRect = sunken ? rect().translated(1, 1) : rect();
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
+} // namespace pictoday

@@ -1,0 +1,81 @@
+#pragma once
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/FileChooser.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+
+namespace pictoday::testing {
+
+struct FakeClock final : IClock {
+    LocalMoment local{};
+    UtcMoment utc{};
+    LocalMoment NowLocal() const override { return local; }
+    UtcMoment NowUtc() const override { return utc; }
+};
+
+// Answers boxes from a queue (IDOK when empty) and records what was shown.
+struct RecordingMessageBox final : IMessageBox {
+    struct Shown {
+        std::string text, caption;
+        unsigned flags;
+    };
+    std::vector<Shown> shown;
+    std::deque<int> answers;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        shown.push_back({text, caption, flags});
+        if (answers.empty())
+            return IDOK;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+struct ChooserDouble final : IFileChooser {
+    std::optional<std::string> answer;
+    std::vector<OpenDialogOptions> asked;
+    std::optional<std::string> Execute(const OpenDialogOptions& options) override
+    {
+        asked.push_back(options);
+        return answer;
+    }
+};
+
+// The real disk, with reads that can be made to fail and are counted.
+struct CountingFileSystem final : IFileSystem {
+    IFileSystem& real = SystemFileSystem();
+    bool failReads = false;
+    int reads = 0;
+    bool FileExists(const std::string& p) override { return real.FileExists(p); }
+    bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
+    bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
+    bool CanCreateIn(const std::string& p) override { return real.CanCreateIn(p); }
+    std::optional<std::string> ReadWholeFile(const std::string& p) override
+    {
+        ++reads;
+        return failReads ? std::nullopt : real.ReadWholeFile(p);
+    }
+    bool WriteWholeFile(const std::string& p, std::string_view d) override
+    {
+        return real.WriteWholeFile(p, d);
+    }
+    bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
+};
+
+RecordingMessageBox& AppMessages();
+
+} // namespace pictoday::testing
+
+#include <QDate>
+#include <QString>
+#include <ostream>
+
+// Readable failure messages for Qt values.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QDate& date, std::ostream* os) { *os << date.toString(Qt::ISODate).toStdString(); }
