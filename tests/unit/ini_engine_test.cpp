@@ -220,3 +220,45 @@ TEST_F(Engine, TrashAsksOnlyWhenThereIsAFileAndDeletesOnlyOnYes)
     EXPECT_TRUE(fs.DirectoryExists(paths.DataDir));
     EXPECT_FALSE(ReadScheduleEntry(fs, paths.ScheduleFile, D(2004, 1, 1)));
 }
+
+namespace {
+// The disk, except that the program's folder refuses new entries, as an
+// installed copy's folder does for an ordinary user.
+struct ReadOnlyProgramFolder final : IFileSystem {
+    IFileSystem& real = SystemFileSystem();
+    std::string programDir;
+    bool FileExists(const std::string& p) override { return real.FileExists(p); }
+    bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
+    bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
+    bool CanCreateIn(const std::string& p) override { return p != programDir && real.CanCreateIn(p); }
+    std::optional<std::string> ReadWholeFile(const std::string& p) override { return real.ReadWholeFile(p); }
+    bool WriteWholeFile(const std::string& p, std::string_view d) override { return real.WriteWholeFile(p, d); }
+    bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
+};
+} // namespace
+
+TEST(ProgramPathsRule, DataBesideTheProgramUnlessItsFolderIsReadOnly)
+{
+    TempDir tmp;
+    ReadOnlyProgramFolder fs;
+    fs.programDir = tmp / "bin/";
+    std::filesystem::create_directory(tmp / "bin");
+    const std::string userData = tmp / "home/.local/share/pictoday/";
+
+    ProgramPaths p = DerivePaths(fs.real, tmp / "bin/pictoday", userData, '/');
+    EXPECT_EQ(p.ProgramDir, tmp / "bin/");
+    EXPECT_EQ(p.DataDir, tmp / "bin/data/");
+    EXPECT_EQ(p.ScheduleFile, tmp / "bin/data/shedule.dat");
+
+    p = DerivePaths(fs, tmp / "bin/pictoday", userData, '/');
+    EXPECT_EQ(p.DataDir, userData + "data/");
+    EXPECT_EQ(p.ScheduleFile, userData + "data/shedule.dat");
+    // The parents exist, so the first store makes the data folder itself.
+    EXPECT_TRUE(fs.DirectoryExists(userData));
+    StoreScheduleEntry(fs, p, "a.bmp", 0, D(2004, 1, 1));
+    EXPECT_TRUE(fs.FileExists(p.ScheduleFile));
+
+    // A data folder already beside the program wins even there.
+    std::filesystem::create_directory(tmp / "bin/data");
+    EXPECT_EQ(DerivePaths(fs, tmp / "bin/pictoday", userData, '/').DataDir, tmp / "bin/data/");
+}
