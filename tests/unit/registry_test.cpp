@@ -1,0 +1,597 @@
+#include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "platform/RegistryStore.h"
+#include "settings/Registry.h"
+
+using namespace pictoday;
+using namespace std::string_literals;
+
+namespace {
+
+// Sets a variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program from PATH with an argument vector; its standard output,
+// with standard error too when asked, is collected.
+Ran RunProgram(const std::vector<std::string>& args, bool withErrors)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        if (withErrors)
+            dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Ran ran;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            ran.out.append(buffer, std::size_t(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(out[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        ran.status = WEXITSTATUS(status);
+    return ran;
+}
+
+std::vector<std::string> CopiesBeside(const std::string& file)
+{
+    std::vector<std::string> copies;
+    const std::filesystem::path path(file);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().starts_with(path.filename().string() + ".bad-"))
+            copies.push_back(entry.path());
+    return copies;
+}
+
+// Each test gets its own user store and its own machine-wide config folder,
+// inside the sandbox's temporary folder.
+class Registry : public ::testing::Test {
+protected:
+    TempDir tmp;
+    ScopedEnv config{"XDG_CONFIG_HOME", tmp / "config"};
+    ScopedEnv dirs{"XDG_CONFIG_DIRS", tmp / "xdg" + ":" + tmp / "second"};
+    IRegistryStore& store = SystemRegistryStore();
+
+    std::string StoreFile() const { return tmp / "config/pictoday/HKEY_CURRENT_USER.reg"; }
+    std::string AutostartFile() const { return tmp / "xdg/autostart/Pictoday.desktop"; }
+
+    // Puts a value of any type and bytes in place, beneath the wrapper.
+    void Seed(const std::string& key, const std::string& name, RegType type,
+              const std::string& data)
+    {
+        const auto handle = store.OpenKey(HKEY_CURRENT_USER, key, true);
+        ASSERT_TRUE(handle) << key;
+        EXPECT_TRUE(store.SetValue(*handle, name, type, data)) << name;
+        store.CloseKey(*handle);
+    }
+
+    std::optional<RegValue> Query(const std::string& key, const std::string& name)
+    {
+        const auto handle = store.OpenKey(HKEY_CURRENT_USER, key, false);
+        if (!handle)
+            return std::nullopt;
+        std::optional<RegValue> value = store.QueryValue(*handle, name);
+        store.CloseKey(*handle);
+        return value;
+    }
+};
+
+using Op = std::function<std::string(TRegistry&)>;
+
+std::string Text(bool b) { return b ? "true" : "false"; }
+
+// What an operation on a new wrapper gave, or the error it raised.
+std::string Outcome(const Op& op)
+{
+    TRegistry reg(SystemRegistryStore());
+    try {
+        return op(reg);
+    } catch (const ERegistryException& e) {
+        return "error: "s + e.what();
+    }
+}
+
+const std::string kTestKey = "\\Software\\Test";
+
+Op ReadInt(std::string name)
+{
+    return [name](TRegistry& r) {
+        r.OpenKey(kTestKey, false);
+        return std::to_string(r.ReadInteger(name));
+    };
+}
+Op ReadBool(std::string name)
+{
+    return [name](TRegistry& r) {
+        r.OpenKey(kTestKey, false);
+        return Text(r.ReadBool(name));
+    };
+}
+Op ReadStr(std::string name)
+{
+    return [name](TRegistry& r) {
+        r.OpenKey(kTestKey, false);
+        return r.ReadString(name);
+    };
+}
+Op Exists(std::string name)
+{
+    return [name](TRegistry& r) {
+        r.OpenKey(kTestKey, false);
+        return Text(r.ValueExists(name));
+    };
+}
+
+} // namespace
+
+TEST_F(Registry, WrapperOverTheUserStore)
+{
+    const struct {
+        const char* name;
+        RegType type;
+        std::string data;
+    } seeds[] = {
+        {"dw_full", REG_DWORD, "\xff\xff\xff\xff"},
+        {"dw_seven", REG_DWORD, "\x07\0\0\0"s},
+        {"dw_zero", REG_DWORD, "\0\0\0\0"s},
+        {"dw_short", REG_DWORD, "\x34\x12"},
+        {"dw_empty", REG_DWORD, ""},
+        {"dw_long", REG_DWORD, "\x01\0\0\0\0"s},
+        {"sz_4", REG_SZ, "abc\0"s},
+        {"sz_5", REG_SZ, "abcd\0"s},
+        {"sz_empty", REG_SZ, ""},
+        {"sz_nul", REG_SZ, "ab\0cd\0"s},
+        {"sz_bare", REG_SZ, "abc"},
+        {"expand", REG_EXPAND_SZ, "%HOME%\\pics\0"s},
+        {"bin", REG_BINARY, "\x01\x02"},
+        {"bin_empty", REG_BINARY, ""},
+        {"replace_me", REG_SZ, "text\0"s},
+    };
+    for (const auto& s : seeds)
+        Seed(kTestKey.substr(1), s.name, s.type, s.data);
+
+    const struct {
+        const char* what;
+        Op op;
+        std::string expected;
+    } cases[] = {
+        // Integers: read as into a 4-byte buffer, so the size counts first.
+        {"dword, all bits set", ReadInt("dw_full"), "-1"},
+        {"dword shorter than 4 bytes", ReadInt("dw_short"), "4660"},
+        {"dword without data", ReadInt("dw_empty"), "0"},
+        {"dword longer than 4 bytes", ReadInt("dw_long"),
+         "error: Failed to get data for 'dw_long'"},
+        {"text of 4 bytes, NUL included", ReadInt("sz_4"), "error: Invalid data type for 'sz_4'"},
+        {"text of 5 bytes", ReadInt("sz_5"), "error: Failed to get data for 'sz_5'"},
+        {"missing value", ReadInt("absent"), "error: Failed to get data for 'absent'"},
+        {"value names ignore case", ReadInt("DW_Seven"), "7"},
+        {"bool: any non-zero number", ReadBool("dw_seven"), "true"},
+        {"bool: zero", ReadBool("dw_zero"), "false"},
+        {"bool from text", ReadBool("sz_4"), "error: Invalid data type for 'sz_4'"},
+        // Text.
+        {"expandable text stays unexpanded", ReadStr("expand"), "%HOME%\\pics"},
+        {"empty text", ReadStr("sz_empty"), ""},
+        {"text ends at its first NUL", ReadStr("sz_nul"), "ab"},
+        {"text without terminator", ReadStr("sz_bare"), "abc"},
+        {"binary is no text", ReadStr("bin"), "error: Invalid data type for 'bin'"},
+        {"number is no text", ReadStr("dw_seven"), "error: Invalid data type for 'dw_seven'"},
+        {"no data is empty text, whatever the type", ReadStr("bin_empty"), ""},
+        {"exists, any type", Exists("bin_empty"), "true"},
+        {"exists, missing", Exists("absent"), "false"},
+        // Opening keys.
+        {"missing key: false, nothing open, nothing made",
+         [](TRegistry& r) {
+             const bool opened = r.OpenKey("\\Software\\Absent", false);
+             const bool open = r.ValueExists("dw_seven");
+             return Text(opened) + Text(open) + Text(r.OpenKey("\\Software\\Absent", false));
+         },
+         "falsefalsefalse"},
+        {"key names ignore case",
+         [](TRegistry& r) {
+             r.OpenKey("\\SOFTWARE\\test", false);
+             return std::to_string(r.ReadInteger("dw_seven"));
+         },
+         "7"},
+        {"no leading backslash, no key open: from the root",
+         [](TRegistry& r) {
+             r.OpenKey("Software\\Test", false);
+             return std::to_string(r.ReadInteger("dw_seven"));
+         },
+         "7"},
+        {"no leading backslash: from the open key",
+         [](TRegistry& r) {
+             r.OpenKey("\\Software", false);
+             r.OpenKey("Test", false);
+             return r.CurrentPath() + " " + std::to_string(r.ReadInteger("dw_seven"));
+         },
+         "Software\\Test 7"},
+        {"leading backslash: from the root, also with a key open",
+         [](TRegistry& r) {
+             r.OpenKey(kTestKey, false);
+             const bool opened = r.OpenKey("\\Software", false);
+             return Text(opened) + " " + r.CurrentPath();
+         },
+         "true Software"},
+        {"a failed open leaves no key open",
+         [](TRegistry& r) {
+             r.OpenKey(kTestKey, false);
+             const bool opened = r.OpenKey("Absent", false);
+             return Text(opened) + Text(r.ValueExists("dw_seven"));
+         },
+         "falsefalse"},
+        {"only another root closes the open key",
+         [](TRegistry& r) {
+             r.OpenKey(kTestKey, false);
+             r.SetRootKey(HKEY_CURRENT_USER);
+             const bool kept = r.ValueExists("dw_seven");
+             r.SetRootKey(HKEY_LOCAL_MACHINE);
+             return Text(kept) + Text(r.ValueExists("dw_seven"));
+         },
+         "truefalse"},
+        {"creation makes the parents",
+         [](TRegistry& r) {
+             r.OpenKey("\\Software\\New\\Deep", true);
+             TRegistry other(SystemRegistryStore());
+             return Text(other.OpenKey("\\software\\new", false));
+         },
+         "true"},
+        {"other machine-wide keys cannot be opened",
+         [](TRegistry& r) {
+             r.SetRootKey(HKEY_LOCAL_MACHINE);
+             return Text(r.OpenKey("Software\\Other", true));
+         },
+         "false"},
+        // Writing.
+        {"written values read back through a new wrapper",
+         [](TRegistry& r) {
+             r.OpenKey("\\Software\\Written", true);
+             r.WriteInteger("top", -5);
+             r.WriteBool("Run", true);
+             r.WriteBool("Off", false);
+             r.WriteString("Ledit", "c:\\a \"b\".bmp");
+             TRegistry again(SystemRegistryStore());
+             again.OpenKey("\\Software\\Written", false);
+             std::string seen = std::to_string(again.ReadInteger("top")) + " ";
+             seen += std::to_string(again.ReadInteger("Run"));
+             seen += std::to_string(again.ReadInteger("Off")) + " ";
+             return seen + again.ReadString("Ledit");
+         },
+         "-5 10 c:\\a \"b\".bmp"},
+        {"a write replaces a value of another type",
+         [](TRegistry& r) {
+             r.OpenKey(kTestKey, false);
+             r.WriteInteger("replace_me", 9);
+             return std::to_string(r.ReadInteger("replace_me"));
+         },
+         "9"},
+        {"write with no key open",
+         [](TRegistry& r) {
+             r.WriteString("Ledit", "x");
+             return "written"s;
+         },
+         "error: Failed to set data for 'Ledit'"},
+        {"write after a failed open",
+         [](TRegistry& r) {
+             r.OpenKey("\\Software\\Absent", false);
+             r.WriteInteger("top", 1);
+             return "written"s;
+         },
+         "error: Failed to set data for 'top'"},
+        {"delete: true once, then false",
+         [](TRegistry& r) {
+             r.OpenKey(kTestKey, false);
+             const bool first = r.DeleteValue("bin");
+             const bool second = r.DeleteValue("bin");
+             return Text(first) + Text(second) + Text(r.ValueExists("bin"));
+         },
+         "truefalsefalse"},
+        {"delete with no key open", [](TRegistry& r) { return Text(r.DeleteValue("bin")); },
+         "false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Outcome(c.op), c.expected) << c.what;
+
+    // WriteString's bytes exactly: the text and one NUL, as REG_SZ.
+    const std::optional<RegValue> ledit = Query("Software\\Written", "Ledit");
+    ASSERT_TRUE(ledit);
+    EXPECT_EQ(ledit->type, REG_SZ);
+    EXPECT_EQ(ledit->data, "c:\\a \"b\".bmp\0"s);
+}
+
+TEST_F(Registry, StoreFileIsRegeditTextThatKeepsEveryValueExactly)
+{
+    const struct {
+        const char* name;
+        RegType type;
+        std::string data;
+    } values[] = {
+        {"n", REG_DWORD, "\x0f\0\0\0"s},
+        {"", REG_SZ, "default\0"s},
+        {"path \"q\"", REG_SZ, "c:\\pics\\a.bmp\0"s},
+        {"exp", REG_EXPAND_SZ, "%A%\0"s},
+        {"nul", REG_SZ, "a\0b\0"s},          // no quoted form holds these three
+        {"bare", REG_SZ, "ab"},
+        {"short", REG_DWORD, "\x01"},
+        {"bin", REG_BINARY, "\xff\x00"s},
+        {"odd", 0x1b, ""},
+        {"long", REG_BINARY, std::string(30, '\x5a')},
+    };
+    for (const auto& v : values)
+        Seed("Software\\Fmt", v.name, v.type, v.data);
+    Seed("Software\\Fmt\\Sub", "line", REG_SZ, "a\nb\0"s);
+
+    EXPECT_EQ(ReadBytes(StoreFile()),
+              "REGEDIT4\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Fmt]\n"
+              "\"n\"=dword:0000000f\n"
+              "@=\"default\"\n"
+              "\"path \\\"q\\\"\"=\"c:\\\\pics\\\\a.bmp\"\n"
+              "\"exp\"=hex(2):25,41,25,00\n"
+              "\"nul\"=hex(1):61,00,62,00\n"
+              "\"bare\"=hex(1):61,62\n"
+              "\"short\"=hex(4):01\n"
+              "\"bin\"=hex:ff,00\n"
+              "\"odd\"=hex(1b):\n"
+              "\"long\"=hex:5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,5a,\\\n"
+              "  5a,5a,5a,5a,5a,5a,5a,5a\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Fmt\\Sub]\n"
+              "\"line\"=hex(1):61,0a,62,00\n");
+
+    // Every query parses the file again: each value comes back byte for byte.
+    for (const auto& v : values) {
+        const std::optional<RegValue> back = Query("Software\\Fmt", v.name);
+        ASSERT_TRUE(back) << v.name;
+        EXPECT_EQ(back->type, v.type) << v.name;
+        EXPECT_EQ(back->data, v.data) << v.name;
+    }
+    EXPECT_EQ(Query("Software\\Fmt\\Sub", "line")->data, "a\nb\0"s);
+
+    struct stat st {};
+    ASSERT_EQ(stat(StoreFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((tmp / "config/pictoday").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewrite)
+{
+    const struct {
+        const char* what;
+        std::string head;
+        std::string line;
+    } cases[] = {
+        {"stray text", "REGEDIT4", "garbage"},
+        {"bad number", "REGEDIT4", "\"x\"=dword:xyz"},
+        {"number of nine digits", "REGEDIT4", "\"x\"=dword:123456789"},
+        {"unterminated name", "REGEDIT4", "\"x=1"},
+        {"unterminated text", "REGEDIT4", "\"x\"=\"open"},
+        {"unknown escape", "REGEDIT4", "\"x\"=\"a\\q\""},
+        {"bad hex byte", "REGEDIT4", "\"x\"=hex:1,2,zz"},
+        {"bad hex type", "REGEDIT4", "\"x\"=hex(zz):01"},
+        {"trailing comma", "REGEDIT4", "\"x\"=hex:01,"},
+        {"continuation into a header", "REGEDIT4", "\"x\"=hex:01,\\"},
+        {"deletion line", "REGEDIT4", "\"x\"=-"},
+        {"key deletion", "REGEDIT4", "[-HKEY_CURRENT_USER\\Software\\M]"},
+        {"another root, with a value", "REGEDIT4", "[HKEY_LOCAL_MACHINE\\Software]\n\"x\"=dword:1"},
+        {"empty key part", "REGEDIT4", "[HKEY_CURRENT_USER\\a\\\\b]"},
+        {"unclosed header", "REGEDIT4", "[HKEY_CURRENT_USER\\Software\\M"},
+        {"binary junk", "REGEDIT4", "\x01\xff\xfe\0junk\r"s},
+        {"no REGEDIT4 line", "", ""},
+        {"binary junk at the start", "\x7f" "ELF\x02\x01\0\0"s, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tmp / "config");
+        std::filesystem::create_directories(tmp / "config/pictoday");
+        const std::string original =
+            c.head + "\n[HKEY_CURRENT_USER\\Software\\M]\n\"before\"=dword:1\n" + c.line +
+            "\n[HKEY_CURRENT_USER\\Software\\M]\n\"after\"=\"2\"\n";
+        WriteBytes(StoreFile(), original);
+
+        TRegistry reg(store);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\M", false));
+        EXPECT_EQ(reg.ReadInteger("before"), 1);
+        EXPECT_EQ(reg.ReadString("after"), "2");
+        EXPECT_FALSE(reg.ValueExists("x"));
+        EXPECT_TRUE(CopiesBeside(StoreFile()).empty()) << "reading made a copy";
+
+        reg.WriteInteger("new", 3);
+        reg.WriteInteger("newer", 4); // the rewritten file parses: no second copy
+        const std::vector<std::string> copies = CopiesBeside(StoreFile());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadBytes(copies.front()), original);
+        EXPECT_EQ(reg.ReadInteger("before") + reg.ReadInteger("new") + reg.ReadInteger("newer"), 8);
+        EXPECT_EQ(reg.ReadString("after"), "2");
+    }
+}
+
+TEST_F(Registry, StoreThatCannotBeWrittenFailsTheWrite)
+{
+    // Root may write anywhere, so no file mode can refuse it: the store's
+    // folder is put below a regular file, where no folder can be made.
+    WriteBytes(tmp / "plain", "");
+    {
+        ScopedEnv blocked("XDG_CONFIG_HOME", tmp / "plain/config");
+        TRegistry reg(store);
+        EXPECT_FALSE(reg.OpenKey("\\Software\\Tarvenn\\Pictoday\\Setup", true));
+        try {
+            reg.WriteInteger("top", 1);
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException& e) {
+            EXPECT_STREQ(e.what(), "Failed to set data for 'top'");
+        }
+    }
+    // A store file without write bits is refused by the store itself, root or not.
+    Seed("Software\\Setup", "top", REG_DWORD, "\x01\0\0\0"s);
+    const std::string before = ReadBytes(StoreFile());
+    chmod(StoreFile().c_str(), 0444);
+    TRegistry reg(store);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Setup", false));
+    EXPECT_THROW(reg.WriteInteger("top", 2), ERegistryException);
+    EXPECT_EQ(ReadBytes(StoreFile()), before);
+}
+
+namespace {
+
+const std::string kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// What EnableAutoRun does, with the program's path given.
+void EnableAutoRun(const std::string& program)
+{
+    TRegistry reg(SystemRegistryStore());
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kRunKey, true);
+    reg.WriteString("Pictoday", "\"" + program + "\"");
+}
+
+} // namespace
+
+TEST_F(Registry, LogonEntryIsADesktopFileThatGLibStartsWithTheExactPath)
+{
+#ifndef PICTODAY_DESKTOP_EXEC_PROBE
+    FAIL()
+        << "desktop_exec_probe was not built: install libglib2.0-dev (scripts/install-deps --test)";
+#else
+    const struct {
+        std::string folder;
+        bool writable;
+    } cases[] = {
+        {"plain", true},
+        {"my dir", true},
+        {"quote\"d", true},
+        {"dollar$HOME", true},
+        {"100%", true},
+        {"%f %u", true},
+        {"back\\slash", true},
+        {"back`tick", true},
+        {"a=b", true},
+        {"all \"$`\\% ;mixed", true},
+        // env, needed for the %, would take a word holding "=" for a variable.
+        {"50%=off", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string program = tmp / ("programs/" + c.folder + "/pictoday");
+        std::filesystem::create_directories(std::filesystem::path(program).parent_path());
+        WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$0\"\n");
+        chmod(program.c_str(), 0755);
+        std::filesystem::remove(AutostartFile());
+
+        if (!c.writable) {
+            try {
+                EnableAutoRun(program);
+                ADD_FAILURE() << "written";
+            } catch (const ERegistryException& e) {
+                EXPECT_STREQ(e.what(), "Failed to set data for 'Pictoday'");
+            }
+            EXPECT_FALSE(std::filesystem::exists(AutostartFile()));
+            continue;
+        }
+        ASSERT_NO_THROW(EnableAutoRun(program));
+        const Ran valid = RunProgram({"desktop-file-validate", AutostartFile()}, true);
+        EXPECT_EQ(valid.status, 0) << valid.out << ReadBytes(AutostartFile());
+        EXPECT_EQ(valid.out, "");
+        const Ran started = RunProgram({PICTODAY_DESKTOP_EXEC_PROBE, AutostartFile()}, false);
+        EXPECT_EQ(started.status, 0);
+        EXPECT_EQ(started.out, program + "\n") << ReadBytes(AutostartFile());
+
+        TRegistry reg(store);
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(kRunKey, false);
+        EXPECT_EQ(reg.ReadString("Pictoday"), "\"" + program + "\"");
+    }
+#endif
+}
+
+TEST_F(Registry, LogonEntryComesAndGoesWithTheValue)
+{
+    TRegistry reg(store);
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.OpenKey(kRunKey, false)) << "the folder is not there yet";
+    // Named from the root or not, in any case.
+    ASSERT_TRUE(reg.OpenKey("\\software\\microsoft\\windows\\currentversion\\RUN", true));
+    EXPECT_FALSE(reg.ValueExists("Pictoday"));
+    reg.WriteString("Pictoday", "\"/opt/pictoday/pictoday\"");
+    EXPECT_TRUE(std::filesystem::exists(AutostartFile()));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "second/autostart"))
+        << "only the first folder counts";
+    EXPECT_TRUE(reg.ValueExists("Pictoday"));
+    EXPECT_FALSE(reg.ValueExists("Other"));
+
+    TRegistry off(store);
+    off.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(off.OpenKey(kRunKey, false));
+    EXPECT_TRUE(off.DeleteValue("Pictoday"));
+    EXPECT_FALSE(std::filesystem::exists(AutostartFile()));
+    EXPECT_FALSE(off.ValueExists("Pictoday"));
+    EXPECT_FALSE(off.DeleteValue("Pictoday"));
+}
+
+TEST_F(Registry, UnwritableAutostartFolderFailsTheWrite)
+{
+    // As root no mode stops us, so the autostart folder's parent is a
+    // regular file: nothing can be made below it.
+    WriteBytes(tmp / "plain", "");
+    ScopedEnv blocked("XDG_CONFIG_DIRS", tmp / "plain/xdg");
+    TRegistry reg(store);
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.OpenKey(kRunKey, true));
+    try {
+        reg.WriteString("Pictoday", "\"/opt/pictoday/pictoday\"");
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& e) {
+        EXPECT_STREQ(e.what(), "Failed to set data for 'Pictoday'");
+    }
+    // Switching it off raises nothing and finds nothing.
+    EXPECT_FALSE(reg.OpenKey(kRunKey, false));
+    EXPECT_FALSE(reg.ValueExists("Pictoday"));
+    EXPECT_FALSE(reg.DeleteValue("Pictoday"));
+}
