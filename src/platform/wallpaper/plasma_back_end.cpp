@@ -1,0 +1,81 @@
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
+
+#include "platform/wallpaper/BackEnds.h"
+
+namespace pictoday::wallpaper {
+
+namespace {
+
+// Plasma 6.6 moved tiling out of the image plugin into org.kde.tiled; the
+// script decides from the shell's own applicationVersion, so one call does.
+// No picture: Image is written empty, which the image plugin takes for its
+// default (the scripting API cannot delete a key), with its default fill mode.
+QString Script(const std::optional<QString>& url, WallpaperStyle style)
+{
+    const QString urlLiteral =
+        url ? QString::fromUtf8(QJsonDocument(QJsonArray{*url}).toJson(QJsonDocument::Compact))
+            : QStringLiteral("[null]");
+    const char* tiled = style == WallpaperStyle::Tiled ? "true" : "false";
+    // Joined, not formatted: a percent-encoded URL is full of "%2"s.
+    return QStringLiteral("(function () {\n    const url = ") + urlLiteral +
+           QStringLiteral("[0];\n    const tiled = ") + QString::fromLatin1(tiled) +
+           QStringLiteral(R"js(;
+    const version = String(typeof applicationVersion === "undefined" ? "" : applicationVersion)
+        .split(".").map(function (part) { return parseInt(part, 10) || 0; });
+    const major = version[0] || 0, minor = version[1] || 0;
+    const tiledPlugin = tiled && url !== null && (major > 6 || (major === 6 && minor >= 6));
+    const plugin = tiledPlugin ? "org.kde.tiled" : "org.kde.image";
+    const all = desktops();
+    if (all.length === 0)
+        throw new Error("no desktop to set");
+    for (let i = 0; i < all.length; ++i) {
+        const d = all[i];
+        d.wallpaperPlugin = plugin;
+        d.currentConfigGroup = ["Wallpaper", plugin, "General"];
+        if (url === null) {
+            d.writeConfig("Image", "");
+            d.writeConfig("FillMode", 2);
+        } else {
+            d.writeConfig("Image", url);
+            if (!tiledPlugin)
+                d.writeConfig("FillMode", tiled ? 3 : 6);
+        }
+    }
+})();
+)js");
+}
+
+class PlasmaBackEnd final : public BackEnd {
+public:
+    bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return false;
+        std::optional<QString> url;
+        if (path)
+            // Encoded from the bytes, so a name that is not UTF-8 still names its file.
+            url = QString::fromLatin1("file://" +
+                                      QByteArray::fromStdString(*path).toPercentEncoding("/"));
+        QDBusMessage call = QDBusMessage::createMethodCall("org.kde.plasmashell", "/PlasmaShell",
+                                                           "org.kde.PlasmaShell", "evaluateScript");
+        call << Script(url, style);
+        // The shell answers a failing script with an error reply.
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<BackEnd> MakePlasmaBackEnd()
+{
+    return std::make_unique<PlasmaBackEnd>();
+}
+
+} // namespace pictoday::wallpaper

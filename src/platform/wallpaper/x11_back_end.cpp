@@ -1,0 +1,324 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include "platform/wallpaper/BackEnds.h"
+
+namespace pictoday::wallpaper {
+
+namespace {
+
+struct Connection {
+    xcb_connection_t* c = nullptr;
+    int screenNumber = 0;
+    Connection() : c(xcb_connect(nullptr, &screenNumber)) {}
+    ~Connection() { xcb_disconnect(c); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    bool ok() const { return xcb_connection_has_error(c) == 0; }
+};
+
+template <typename T> struct Reply {
+    T* p;
+    explicit Reply(T* raw) : p(raw) {}
+    ~Reply() { std::free(p); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+xcb_screen_t* ScreenOf(xcb_connection_t* c, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem; xcb_screen_next(&it), --number)
+        if (number == 0)
+            return it.data;
+    return nullptr;
+}
+
+xcb_visualtype_t* RootVisual(const xcb_screen_t* screen)
+{
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
+         xcb_depth_next(&depths))
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals))
+            if (visuals.data->visual_id == screen->root_visual)
+                return visuals.data;
+    return nullptr;
+}
+
+const xcb_format_t* FormatFor(xcb_connection_t* c, std::uint8_t depth)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+    for (int i = 0, n = xcb_setup_pixmap_formats_length(setup); i < n; ++i)
+        if (formats[i].depth == depth)
+            return &formats[i];
+    return nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+xcb_pixmap_t PixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
+        xcb_get_property_value_length(reply.p) != 4)
+        return XCB_NONE;
+    return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.p));
+}
+
+// Where a centred picture goes: every monitor, or the whole root without RandR 1.5.
+std::vector<QRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen)
+{
+    const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    std::vector<QRect> monitors;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        Reply<xcb_randr_query_version_reply_t> version(
+            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
+            Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+                c, xcb_randr_get_monitors(c, screen->root, 1), nullptr));
+            if (reply)
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.p); it.rem;
+                     xcb_randr_monitor_info_next(&it)) {
+                    const QRect area =
+                        QRect(it.data->x, it.data->y, it.data->width, it.data->height) & whole;
+                    if (!area.isEmpty())
+                        monitors.push_back(area);
+                }
+        }
+    }
+    if (monitors.empty())
+        monitors.push_back(whole);
+    return monitors;
+}
+
+QImage Compose(const QImage& picture, WallpaperStyle style, const QSize& size,
+               const std::vector<QRect>& monitors)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(QColor::fromRgb(kDesktopColour));
+    QPainter painter(&canvas);
+    if (style == WallpaperStyle::Tiled) {
+        // A texture brush starts at the origin: tiles from the top-left corner.
+        painter.fillRect(canvas.rect(), QBrush(picture));
+    } else {
+        for (const QRect& monitor : monitors) {
+            painter.setClipRect(monitor);
+            painter.drawImage(monitor.x() + (monitor.width() - picture.width()) / 2,
+                              monitor.y() + (monitor.height() - picture.height()) / 2, picture);
+        }
+    }
+    painter.end();
+    return canvas;
+}
+
+std::uint32_t Channel(int value, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const std::uint32_t scaled = bits >= 8 ? static_cast<std::uint32_t>(value) << (bits - 8)
+                                           : static_cast<std::uint32_t>(value) >> (8 - bits);
+    return (scaled << shift) & mask;
+}
+
+// The canvas in the server's pixel layout for the root visual, or nothing
+// for a layout this does not handle (palette visuals).
+std::vector<std::uint8_t> ServerPixels(const QImage& canvas, const xcb_visualtype_t& visual,
+                                       const xcb_format_t& format, bool msbFirst,
+                                       std::uint32_t& stride)
+{
+    const int bpp = format.bits_per_pixel;
+    if ((visual._class != XCB_VISUAL_CLASS_TRUE_COLOR &&
+         visual._class != XCB_VISUAL_CLASS_DIRECT_COLOR) ||
+        (bpp != 16 && bpp != 24 && bpp != 32))
+        return {};
+    const int bytes = bpp / 8;
+    const std::uint32_t pad = format.scanline_pad / 8 ? format.scanline_pad / 8 : 1;
+    stride = (static_cast<std::uint32_t>(canvas.width() * bytes) + pad - 1) / pad * pad;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(stride) * canvas.height());
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        std::uint8_t* out = data.data() + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < canvas.width(); ++x, out += bytes) {
+            const std::uint32_t pixel = Channel(qRed(row[x]), visual.red_mask) |
+                                        Channel(qGreen(row[x]), visual.green_mask) |
+                                        Channel(qBlue(row[x]), visual.blue_mask);
+            for (int b = 0; b < bytes; ++b)
+                out[msbFirst ? bytes - 1 - b : b] = static_cast<std::uint8_t>(pixel >> (8 * b));
+        }
+    }
+    return data;
+}
+
+bool NoErrorsSoFar(xcb_connection_t* c)
+{
+    // The round trip makes the server handle everything sent before it, so
+    // errors of unchecked requests are queued by now.
+    Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    bool clean = static_cast<bool>(sync);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        if (event->response_type == 0)
+            clean = false;
+        std::free(event);
+    }
+    return clean && xcb_connection_has_error(c) == 0;
+}
+
+// Uploads in strips that fit one request each.
+xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, const QImage& canvas)
+{
+    const xcb_visualtype_t* visual = RootVisual(screen);
+    const xcb_format_t* format = FormatFor(c, screen->root_depth);
+    if (!visual || !format)
+        return XCB_NONE;
+    std::uint32_t stride = 0;
+    const std::vector<std::uint8_t> data =
+        ServerPixels(canvas, *visual, *format,
+                     xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST, stride);
+    if (data.empty())
+        return XCB_NONE;
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    const std::uint16_t width = screen->width_in_pixels;
+    const std::uint16_t height = screen->height_in_pixels;
+    if (Reply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_create_pixmap_checked(c, screen->root_depth, pixmap,
+                                                           screen->root, width, height)));
+        error)
+        return XCB_NONE;
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4u;
+    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, (maxBytes - 64) / stride);
+    for (std::uint32_t y = 0; y < height; y += rowsPerStrip) {
+        const std::uint32_t rows = std::min<std::uint32_t>(rowsPerStrip, height - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width,
+                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0,
+                      screen->root_depth, rows * stride, data.data() + std::size_t{y} * stride);
+    }
+    xcb_free_gc(c, gc);
+    if (!NoErrorsSoFar(c)) {
+        xcb_free_pixmap(c, pixmap);
+        return XCB_NONE;
+    }
+    return pixmap;
+}
+
+// Sets the root window's background on a connection of its own. The pixmap
+// must outlive us, since other programs (terminals, compositors) read it
+// through _XROOTPMAP_ID: the connection's resources are retained, and the
+// setter before us (both atoms naming one pixmap is the sign of such a
+// retained setter) is killed to free its pixmap.
+class X11BackEnd final : public BackEnd {
+public:
+    bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
+    {
+        QImage picture;
+        if (path) {
+            // Read by bytes: a name that is not UTF-8 still opens its file.
+            std::ifstream file(*path, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+            picture = QImage::fromData(QByteArray::fromStdString(bytes));
+            if (picture.isNull())
+                return false;
+        }
+        Connection connection;
+        if (!connection.ok())
+            return false;
+        xcb_connection_t* c = connection.c;
+        xcb_screen_t* screen = ScreenOf(c, connection.screenNumber);
+        if (!screen)
+            return false;
+
+        xcb_pixmap_t pixmap = XCB_NONE;
+        if (path) {
+            const QImage canvas =
+                Compose(picture, style, QSize(screen->width_in_pixels, screen->height_in_pixels),
+                        Monitors(c, screen));
+            pixmap = UploadPixmap(c, screen, canvas);
+            if (pixmap == XCB_NONE)
+                return false;
+        }
+        const xcb_atom_t rootAtom = Atom(c, "_XROOTPMAP_ID");
+        const xcb_atom_t setterAtom = Atom(c, "ESETROOT_PMAP_ID");
+        if (rootAtom == XCB_ATOM_NONE || setterAtom == XCB_ATOM_NONE)
+            return false;
+
+        const xcb_window_t root = screen->root;
+        // No other setter may slip in between reading the old pixmap and naming ours.
+        xcb_grab_server(c);
+        const xcb_pixmap_t published = PixmapProperty(c, root, rootAtom);
+        const xcb_pixmap_t previous =
+            published != XCB_NONE && published == PixmapProperty(c, root, setterAtom) ? published
+                                                                                      : XCB_NONE;
+        if (pixmap != XCB_NONE) {
+            for (const xcb_atom_t atom : {rootAtom, setterAtom})
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_PIXMAP, 32, 1,
+                                    &pixmap);
+            xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+        } else {
+            for (const xcb_atom_t atom : {rootAtom, setterAtom})
+                xcb_delete_property(c, root, atom);
+            std::uint32_t pixel = screen->black_pixel;
+            const auto colour = [](unsigned shift) {
+                return static_cast<std::uint16_t>(((kDesktopColour >> shift) & 0xff) * 0x101);
+            };
+            if (Reply<xcb_alloc_color_reply_t> allocated(xcb_alloc_color_reply(
+                    c,
+                    xcb_alloc_color(c, screen->default_colormap, colour(16), colour(8), colour(0)),
+                    nullptr));
+                allocated)
+                pixel = allocated->pixel;
+            xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &pixel);
+        }
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+        if (previous != XCB_NONE && previous != pixmap) {
+            // A pixmap whose owner is gone answers BadValue: nothing left to free.
+            if (Reply<xcb_generic_error_t> error(
+                    xcb_request_check(c, xcb_kill_client_checked(c, previous)));
+                error) {
+            }
+        }
+        xcb_ungrab_server(c);
+        if (pixmap != XCB_NONE)
+            xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        return NoErrorsSoFar(c);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<BackEnd> MakeX11BackEnd()
+{
+    return std::make_unique<X11BackEnd>();
+}
+
+} // namespace pictoday::wallpaper

@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QString>
+
+#include "platform/Wallpaper.h"
+#include "platform/wallpaper/BackEnds.h"
+
+namespace pictoday {
+
+namespace wallpaper {
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::vector<std::string> SplitColons(const std::string& list)
+{
+    std::vector<std::string> entries;
+    std::string::size_type start = 0;
+    while (start <= list.size()) {
+        const auto end = std::min(list.find(':', start), list.size());
+        if (end > start)
+            entries.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+std::string BackEndForDesktopEntry(const std::string& entry)
+{
+    const std::string name = Lower(entry);
+    if (name == "gnome" || name == "ubuntu" || name == "budgie" || name == "budgie-desktop" ||
+        name == "unity" || name == "pantheon" || name == "gnome-classic" ||
+        name == "gnome-flashback")
+        return "gnome";
+    if (name == "x-cinnamon" || name == "cinnamon")
+        return "cinnamon";
+    if (name == "mate")
+        return "mate";
+    if (name == "kde")
+        return "kde";
+    if (name == "xfce")
+        return "xfce";
+    if (name == "sway")
+        return "sway";
+    return {};
+}
+
+} // namespace
+
+std::string ChooseBackEnd(const SessionHints& hints)
+{
+    // The first entry we know wins: "ubuntu:GNOME" is GNOME through "ubuntu".
+    for (const std::string& entry : SplitColons(hints.currentDesktop)) {
+        std::string name = BackEndForDesktopEntry(entry);
+        if (!name.empty())
+            return name;
+    }
+    if (!hints.kdeSessionVersion.empty())
+        return "kde";
+    if (!hints.swaySocket.empty())
+        return "sway";
+    if (hints.busNameOwned) {
+        static const std::pair<const char*, const char*> shells[] = {
+            {"org.kde.plasmashell", "kde"},
+            {"org.gnome.Shell", "gnome"},
+            {"org.Cinnamon", "cinnamon"},
+            {"org.xfce.xfdesktop", "xfce"},
+        };
+        for (const auto& [bus, name] : shells)
+            if (hints.busNameOwned(bus))
+                return name;
+    }
+    // A Wayland session that named none of the above: wlroots speak the sway IPC
+    // often enough, and a failure is reported, not hidden.
+    if (!hints.waylandDisplay.empty())
+        return "sway";
+    if (!hints.display.empty())
+        return "x11";
+    return {};
+}
+
+} // namespace wallpaper
+
+namespace {
+
+std::mutex forcedLock;
+std::string forcedName;
+bool forced = false;
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool BusNameOwned(std::string_view name)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    // Asked directly so the short timeout holds; the interface helper would wait 25 s.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
+    call << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QDBusReply<bool> reply = bus.call(call, QDBus::Block, 3000);
+    return reply.isValid() && reply.value();
+}
+
+std::unique_ptr<wallpaper::BackEnd> MakeBackEnd(const std::string& name)
+{
+    using namespace wallpaper;
+    if (name == "gnome")
+        return MakeGnomeBackEnd();
+    if (name == "cinnamon")
+        return MakeCinnamonBackEnd();
+    if (name == "mate")
+        return MakeMateBackEnd();
+    if (name == "kde")
+        return MakePlasmaBackEnd();
+    if (name == "xfce")
+        return MakeXfceBackEnd();
+    if (name == "sway")
+        return MakeSwayBackEnd();
+    if (name == "x11")
+        return MakeX11BackEnd();
+    return nullptr;
+}
+
+// Desktops run with another working folder than ours.
+std::string Absolute(const std::string& path)
+{
+    if (path.front() == '/')
+        return path;
+    std::string cwd(4096, '\0');
+    while (!getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE)
+            return path;
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(cwd.find('\0'));
+    return cwd + (cwd.back() == '/' ? "" : "/") + path;
+}
+
+} // namespace
+
+void ForceWallpaperBackEnd(const std::string& name)
+{
+    std::lock_guard lock(forcedLock);
+    forcedName = name;
+    forced = !name.empty();
+}
+
+bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style)
+{
+    try {
+        std::string name;
+        {
+            std::lock_guard lock(forcedLock);
+            if (forced)
+                name = forcedName;
+        }
+        if (name.empty()) {
+            wallpaper::SessionHints hints;
+            hints.currentDesktop = Env("XDG_CURRENT_DESKTOP");
+            hints.kdeSessionVersion = Env("KDE_SESSION_VERSION");
+            hints.waylandDisplay = Env("WAYLAND_DISPLAY");
+            hints.swaySocket = Env("SWAYSOCK");
+            hints.display = Env("DISPLAY");
+            hints.busNameOwned = BusNameOwned;
+            name = wallpaper::ChooseBackEnd(hints);
+        }
+        const std::unique_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);
+        if (!backEnd)
+            return false;
+        std::optional<std::string> target;
+        if (path && !path->empty())
+            target = Absolute(*path);
+        return backEnd->Apply(target, style);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace pictoday

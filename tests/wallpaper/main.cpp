@@ -1,0 +1,23 @@
+#include <QCoreApplication>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "platform/Wallpaper.h"
+
+// `wallpaper_tests --apply BACKEND PATH|- centred|tiled` applies once and
+// exits 0 (applied) or 1 (not), so a test can run a back end under an
+// environment of its own, GSettings' being fixed at a process's first use.
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--apply") == 0) {
+        pictoday::ForceWallpaperBackEnd(argv[2]);
+        const std::optional<std::string> path =
+            std::strcmp(argv[3], "-") == 0 ? std::nullopt : std::optional<std::string>(argv[3]);
+        const auto style = std::strcmp(argv[4], "tiled") == 0 ? pictoday::WallpaperStyle::Tiled
+                                                              : pictoday::WallpaperStyle::Centred;
+        return pictoday::ApplyDesktopWallpaper(path, style) ? 0 : 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
