@@ -14,6 +14,8 @@
 #include "app/Pictures.h"
 #include "app/Text.h"
 #include "schedule/Schedule.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
@@ -115,6 +117,7 @@ void TMainForm::BuildLayout()
     MenuItem1 = TrayPopMenu->addSeparator();
     Exit1 = TrayPopMenu->addAction(QStringLiteral("E&xit"));
 
+
     OpenDialog1.Title = "Select a bitmap file...";
     OpenDialog1.Filters = {{"Bitmap files (*.bmp)", "*.bmp"}, {"All files", "*"}};
     OpenDialog1.DefaultExt = "bmp";
@@ -122,6 +125,8 @@ void TMainForm::BuildLayout()
 
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
     connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
+    connect(OptionsAutorun, &QToolButton::clicked, this, [this] { OptionsAutorunClick(); });
+    connect(ApplyButton, &TOvalButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(Calendar1, &TMonthCalendar::Click, this, [this] { Calendar1Click(); });
     connect(Calendar1, &TMonthCalendar::GetMonthInfo, this,
@@ -141,6 +146,7 @@ void TMainForm::FormCreate()
         services_.Random.Randomize(ClockSeed(services_.Clock.NowUtc()));
         paths_ = DerivePaths(services_.Files, services_.ExecutablePath, services_.UserDataFolder,
                              services_.Separator);
+        ReadSettings();
 
         // The day view is filled even when today cannot be selected; that
         // error is reported afterwards.
@@ -163,11 +169,37 @@ void TMainForm::FormCreate()
     } catch (...) {
         // Handlers report their own errors; nothing else here is worth a box.
     }
+
+    // Every start shows the day's picture, or gives the desktop its
+    // default back when the day has none.
+    try {
+        ApplyButtonClick();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
+void TMainForm::ReadSettings()
+{
+    TRegistry reg(services_.Registry);
+    reg.OpenKey(SettingsKey, false);
+    // Each value takes effect as it is read: a bad one stops the rest.
+    move(x(), reg.ValueExists("top") ? reg.ReadInteger("top") : 15);
+    move(reg.ValueExists("left") ? reg.ReadInteger("left") : 15, y());
+    // Only the look: logon start is neither set up nor removed here.
+    OptionsAutorun->setChecked(reg.ValueExists("Run") ? reg.ReadBool("Run") : true);
+    if (reg.ValueExists("Ledit"))
+        BMPEdit->setText(FromSystem(reg.ReadString("Ledit")));
 }
 
 void TMainForm::FormClose()
 {
-    // Nothing is kept between runs yet; closing simply ends the program.
+    TRegistry reg(services_.Registry);
+    reg.OpenKey(SettingsKey, true);
+    reg.WriteInteger("top", y());
+    reg.WriteInteger("left", x());
+    reg.WriteBool("Run", OptionsAutorun->isChecked());
+    reg.WriteString("Ledit", ToSystem(BMPEdit->text()));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -221,6 +253,70 @@ void TMainForm::BrowseButtonClick()
 {
     if (const auto chosen = services_.Chooser.Execute(OpenDialog1))
         BMPEdit->setText(FromSystem(*chosen));
+}
+
+bool ApplyWallpaper(IRegistryStore& registry, IDesktopWallpaper& wallpaper, const std::string& path,
+                    std::int32_t displayMode)
+{
+    {
+        TRegistry reg(registry);
+        reg.OpenKey("\\Control Panel\\Desktop", true);
+        reg.WriteString("TileWallpaper", std::to_string(displayMode));
+    }
+    bool result = false;
+    try {
+        result = wallpaper.SetDesktopWallpaper(path.empty() ? nullptr : path.c_str());
+    } catch (...) {
+        // Whatever went wrong, the wallpaper was not set; nobody asks why.
+    }
+    return result;
+}
+
+void TMainForm::ApplyButtonClick()
+{
+    HourglassGuard busy(services_.Screen);
+    ApplyWallpaper(services_.Registry, services_.Wallpaper, ToSystem(BMPEdit->text()),
+                   DisplayGroup->ItemIndex());
+}
+
+namespace {
+const std::string kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+} // namespace
+
+void TMainForm::OptionsAutorunClick()
+{
+    // The button has already flipped its state.
+    if (OptionsAutorun->isChecked())
+        EnableAutoRun();
+    else
+        DisableAutoRun();
+}
+
+void TMainForm::EnableAutoRun()
+{
+    {
+        TRegistry reg(services_.Registry);
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(kRunKey, true);
+        reg.WriteString("Pictoday", "\"" + services_.ExecutablePath + "\"");
+    }
+    OptionsAutorun->setChecked(true);
+}
+
+void TMainForm::DisableAutoRun()
+{
+    try {
+        {
+            TRegistry reg(services_.Registry);
+            reg.SetRootKey(HKEY_LOCAL_MACHINE);
+            reg.OpenKey(kRunKey, false);
+            if (reg.ValueExists("Pictoday"))
+                reg.DeleteValue("Pictoday");
+        }
+        OptionsAutorun->setChecked(false);
+    } catch (...) {
+        // Taking the entry out is best effort and says nothing.
+    }
 }
 
 void TMainForm::ToolButton6Click()

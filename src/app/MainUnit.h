@@ -1,12 +1,15 @@
 #pragma once
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DesktopWallpaper.h"
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/RegistryStore.h"
 #include "platform/ScreenCursor.h"
 #include "schedule/DateKey.h"
 #include "schedule/Paths.h"
@@ -34,11 +37,18 @@ struct MainServices {
     IMessageBox& Messages;
     IFileChooser& Chooser;
     IScreenCursor& Screen;
+    IRegistryStore& Registry;
+    IDesktopWallpaper& Wallpaper;
     std::string Title;          // the application's title, caption of error boxes
     std::string ExecutablePath; // the program's own file
     std::string UserDataFolder; // where data goes when the program's folder is read-only
     char Separator = '/';
 };
+
+// Writes TileWallpaper (the mode as text), then asks the system to set the
+// wallpaper, with no path when the path is empty. True only on success.
+bool ApplyWallpaper(IRegistryStore& registry, IDesktopWallpaper& wallpaper, const std::string& path,
+                    std::int32_t displayMode);
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -50,7 +60,8 @@ public:
 
     // Start-up; an error ends it and is shown, the window stays usable.
     void FormCreate();
-    // Runs while the window closes; an error keeps it open.
+    // Runs while the window closes: keeps the settings. An error keeps the
+    // window open.
     void FormClose();
     void ToolButton1Click();
     void Exit1Click();
@@ -64,6 +75,15 @@ public:
 
     // "Trash": deletes the schedule after the question.
     void ToolButton6Click();
+
+    // "Apply", also run at the end of every start.
+    void ApplyButtonClick();
+
+    // "Auto-Run": enters the program among those started at logon, or
+    // takes it out.
+    void OptionsAutorunClick();
+    void EnableAutoRun();
+    void DisableAutoRun();
 
     Date SelectedDate() const;
 
@@ -97,6 +117,7 @@ protected:
 
 private:
     void BuildLayout();
+    void ReadSettings();
     void ShowError(const std::exception& error);
 
     MainServices services_;

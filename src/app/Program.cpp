@@ -7,7 +7,9 @@
 #include "app/MainUnit.h"
 #include "app/Pictures.h"
 #include "info/InfoUnit.h"
+#include "platform/DesktopWallpaper.h"
 #include "platform/Display.h"
+#include "platform/RegistryStore.h"
 #include "platform/System.h"
 #include "selection/SelUnit.h"
 
@@ -30,7 +32,8 @@ int RunPictoday(int argc, char** argv)
     app.setWindowIcon(ProgramIcon());
 
     TMainForm MainForm({SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
-                        app.Title(), ExecutablePath(), UserDataFolder(), PathSeparator()});
+                        SystemRegistryStore(), SystemDesktopWallpaper(), app.Title(),
+                        ExecutablePath(), UserDataFolder(), PathSeparator()});
     TSelectionForm SelectionForm;
     TInfoForm InfoForm(&MainForm);
 

@@ -1,10 +1,12 @@
 #pragma once
 #include <deque>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DesktopWallpaper.h"
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -66,6 +68,24 @@ struct CountingFileSystem final : IFileSystem {
         return real.WriteWholeFile(p, d);
     }
     bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
+};
+
+// Records each call; answers `result`, or throws when asked to.
+struct WallpaperDouble final : IDesktopWallpaper {
+    struct Call {
+        bool null;
+        std::string path;
+    };
+    std::vector<Call> calls;
+    bool result = true;
+    bool fail = false;
+    bool SetDesktopWallpaper(const char* path) override
+    {
+        calls.push_back({path == nullptr, path ? path : ""});
+        if (fail)
+            throw std::runtime_error("the desktop went away");
+        return result;
+    }
 };
 
 RecordingMessageBox& AppMessages();

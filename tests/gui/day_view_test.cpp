@@ -37,6 +37,7 @@ protected:
     RecordingMessageBox& box = AppMessages();
     ChooserDouble chooser;
     QtScreenCursor screen;
+    WallpaperDouble wallpaper;
     std::unique_ptr<TMainForm> form;
 
     void SetUp() override
@@ -46,6 +47,7 @@ protected:
         // 29 February 2004, late in the evening.
         clock.local = LocalMoment{local_days{year{2004} / 2 / 29}} + 23h + 30min;
         clock.utc = UtcMoment{sys_days{year{2004} / 2 / 29}} + 22h + 30min;
+        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
     }
 
     std::string ScheduleFile() const { return tmp / "data/shedule.dat"; }
@@ -58,7 +60,8 @@ protected:
     void Start()
     {
         form = std::make_unique<TMainForm>(
-            MainServices{fs, clock, random, box, chooser, screen, "Pictoday", tmp / "pictoday", "", '/'});
+            MainServices{fs, clock, random, box, chooser, screen, SystemRegistryStore(), wallpaper,
+                         "Pictoday", tmp / "pictoday", "", '/'});
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -196,13 +199,14 @@ TEST_F(DayView, FailedStartUpKeepsTheStoredLayout)
     WriteSchedule(kSchedule);
     fs.failReads = true;
     form = std::make_unique<TMainForm>(
-        MainServices{fs, clock, random, box, chooser, screen, "Pictoday", tmp / "pictoday", "", '/'});
+        MainServices{fs, clock, random, box, chooser, screen, SystemRegistryStore(), wallpaper,
+                         "Pictoday", tmp / "pictoday", "", '/'});
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Cannot open file " + ScheduleFile() + ".");
     EXPECT_EQ(Mode(), 0);
     EXPECT_TRUE(ApplyOn());
     EXPECT_EQ(Caption(), " Wallpaper : ");
-    EXPECT_EQ(form->pos(), QPoint(326, 129));
+    EXPECT_EQ(form->pos(), QPoint(15, 15)) << "the settings were read before the failure";
 }
 
 TEST_F(DayView, TrashAsksAndDeletesOnlyOnYes)

@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "Doubles.h"
@@ -13,12 +15,37 @@ RecordingMessageBox& AppMessages()
 }
 } // namespace pictoday::testing
 
+namespace {
+
+// Tests point XDG_CONFIG_HOME and XDG_CONFIG_DIRS at folders of their own;
+// each test starts again from the sandbox's.
+class RestoreConfigFolders : public ::testing::EmptyTestEventListener {
+public:
+    RestoreConfigFolders()
+    {
+        for (const char* name : kNames)
+            saved_.emplace_back(std::getenv(name) ? std::getenv(name) : "");
+    }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        for (std::size_t i = 0; i < saved_.size(); ++i)
+            setenv(kNames[i], saved_[i].c_str(), 1);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    std::vector<std::string> saved_;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Test discovery and plain runs have no display: widgets draw offscreen.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreConfigFolders);
     pictoday::QtScreenCursor screen;
     pictoday::TApplication app(argc, argv, pictoday::testing::AppMessages(), screen);
     app.SetTitle("Pictoday");

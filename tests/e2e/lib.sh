@@ -1,0 +1,75 @@
+# Shared steps of the end-to-end tests: source it, then call start_app etc.
+# Expects to run inside tests/sandbox --display.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run me through tests/sandbox --display"
+
+# A private copy of the program, so the data folder it keeps beside itself
+# lands in a folder of the test's own.
+work=$(mktemp -d)
+app_pid=''
+e2e_cleanup() {
+  if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -KILL "$app_pid" 2>/dev/null || true
+  fi
+  rm -rf -- "$work"
+}
+trap e2e_cleanup EXIT
+
+install_app() { cp "$1" "$work/pictoday"; }
+
+show_log() {
+  echo "--- program stderr ---" >&2
+  cat "$work/stderr" >&2 || true
+}
+
+start_app() {
+  (cd "$work" && exec ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+}
+
+window_size() {
+  xwininfo -id "$1" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}'
+}
+
+# Prints the id of the first visible window titled exactly TITLE whose client
+# area is SIZE (or any size when SIZE is empty), waiting up to 20 s.
+wait_window() {
+  local title=$1 size=${2:-} id
+  for _ in {1..200}; do
+    kill -0 "$app_pid" 2>/dev/null || { show_log; fail "program exited before showing '$title'"; }
+    for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
+      if [[ -z $size || $(window_size "$id") == "$size" ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  show_log
+  fail "no visible window '$title' ${size:+of $size }within 20 s"
+}
+
+wait_main_window() { wait_window Pictoday 436x195; }
+
+# _NET_CLOSE_WINDOW to the window manager, which asks the program to close.
+close_through_wm() {
+  wmctrl -i -c "$(printf '0x%x' "$1")" || fail "wmctrl could not ask the window manager to close $1"
+}
+
+# Waits up to 10 s for the program to end and expects status 0.
+wait_clean_exit() {
+  for _ in {1..100}; do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    show_log
+    fail "program still running 10 s after its window was closed"
+  fi
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=''
+  ((status == 0)) || { show_log; fail "program exited with status $status"; }
+}

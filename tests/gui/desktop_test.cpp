@@ -1,0 +1,174 @@
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "../unit/TempDir.h"
+#include "Doubles.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+#include "settings/Registry.h"
+#include "widgets/OvalButton.h"
+#include "widgets/RadioGroup.h"
+
+using namespace pictoday;
+using namespace pictoday::testing;
+using namespace std::chrono;
+
+namespace {
+
+// Notes what the desktop would see at the moment of the call.
+struct WitnessWallpaper final : IDesktopWallpaper {
+    IRegistryStore& store;
+    IScreenCursor& screen;
+    struct Call {
+        bool null;
+        std::string path, tileWallpaper;
+        TCursor cursor;
+    };
+    std::vector<Call> calls;
+    WitnessWallpaper(IRegistryStore& s, IScreenCursor& c) : store(s), screen(c) {}
+    bool SetDesktopWallpaper(const char* path) override
+    {
+        TRegistry reg(store);
+        reg.OpenKey("\\Control Panel\\Desktop", false);
+        calls.push_back({path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"),
+                         screen.Cursor()});
+        return true;
+    }
+};
+
+class Desktop : public ::testing::Test {
+protected:
+    TempDir tmp;
+    CountingFileSystem fs;
+    FakeClock clock;
+    TRandom random;
+    RecordingMessageBox& box = AppMessages();
+    ChooserDouble chooser;
+    QtScreenCursor screen;
+    IRegistryStore& store = SystemRegistryStore();
+    WitnessWallpaper wallpaper{store, screen};
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        box.shown.clear();
+        clock.local = LocalMoment{local_days{year{2004} / 3 / 5}} + 8h;
+        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (tmp / "xdg").c_str(), 1);
+    }
+    void Start()
+    {
+        form = std::make_unique<TMainForm>(MainServices{fs, clock, random, box, chooser, screen, store,
+                                                        wallpaper, "Pictoday", tmp / "my dir/pictoday",
+                                                        "", '/'});
+    }
+    std::string AutostartFile() const { return tmp / "xdg/autostart/Pictoday.desktop"; }
+};
+
+} // namespace
+
+TEST_F(Desktop, EveryStartAppliesTheDayOrGivesTheDefaultBack)
+{
+    Start(); // no schedule: an empty path and no display choice
+    ASSERT_EQ(wallpaper.calls.size(), 1u);
+    EXPECT_TRUE(wallpaper.calls[0].null) << "an empty path is passed as no path at all";
+    EXPECT_EQ(wallpaper.calls[0].tileWallpaper, "-1");
+
+    std::filesystem::create_directories(tmp / "my dir/data");
+    WriteBytes(tmp / "my dir/data/shedule.dat", "\r\n[05\\03\\2004]\r\nWall=/p/sea.bmp\r\nTile=1\r\n");
+    wallpaper.calls.clear();
+    Start();
+    ASSERT_EQ(wallpaper.calls.size(), 1u);
+    EXPECT_FALSE(wallpaper.calls[0].null);
+    EXPECT_EQ(wallpaper.calls[0].path, "/p/sea.bmp");
+    EXPECT_EQ(wallpaper.calls[0].tileWallpaper, "1");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(Desktop, ApplyWritesTheModeAsTextBeforeTheCallUnderTheHourglass)
+{
+    Start();
+    const struct {
+        const char* edit;
+        int mode;
+        const char* tile;
+    } cases[] = {{"/p/a b.bmp", 0, "0"}, {"/p/t.bmp", 1, "1"}, {"", 0, "0"}, {"/p/n.bmp", -1, "-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        wallpaper.calls.clear();
+        form->BMPEdit->setText(c.edit);
+        form->DisplayGroup->SetItemIndex(c.mode);
+        form->ApplyButtonClick();
+        ASSERT_EQ(wallpaper.calls.size(), 1u);
+        EXPECT_EQ(wallpaper.calls[0].tileWallpaper, c.tile);
+        EXPECT_EQ(wallpaper.calls[0].null, *c.edit == '\0');
+        EXPECT_EQ(wallpaper.calls[0].path, c.edit);
+        EXPECT_EQ(wallpaper.calls[0].cursor, crHourGlass);
+        EXPECT_EQ(screen.Cursor(), crDefault);
+    }
+}
+
+TEST_F(Desktop, AFailedSettingWriteStopsBeforeTheCallAndPutsTheCursorBack)
+{
+    // A regular file where the settings folder's parent should be.
+    WriteBytes(tmp / "plain", "");
+    setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
+    Start();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Failed to set data for 'TileWallpaper'");
+    EXPECT_TRUE(wallpaper.calls.empty());
+
+    form->ApplyButton->setEnabled(true);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_EQ(box.shown.size(), 2u);
+    EXPECT_TRUE(wallpaper.calls.empty());
+    EXPECT_EQ(screen.Cursor(), crDefault);
+}
+
+TEST(Applier, ADesktopThatThrowsIsAFalseResult)
+{
+    TempDir tmp;
+    setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+    WallpaperDouble wallpaper;
+    EXPECT_TRUE(ApplyWallpaper(SystemRegistryStore(), wallpaper, "/p/a.bmp", 0));
+    wallpaper.result = false;
+    EXPECT_FALSE(ApplyWallpaper(SystemRegistryStore(), wallpaper, "/p/a.bmp", 0));
+    wallpaper.fail = true;
+    EXPECT_FALSE(ApplyWallpaper(SystemRegistryStore(), wallpaper, "/p/a.bmp", 0));
+    EXPECT_EQ(wallpaper.calls.size(), 3u);
+}
+
+TEST_F(Desktop, AutoRunToggleWritesAndRemovesTheLogonEntryOnlyOnClicks)
+{
+    Start();
+    EXPECT_TRUE(form->OptionsAutorun->isChecked()) << "pressed on a first start";
+    EXPECT_FALSE(std::filesystem::exists(AutostartFile())) << "but nothing was set up";
+
+    QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // release: nothing to delete
+    EXPECT_FALSE(form->OptionsAutorun->isChecked());
+    QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // press: entry written
+    EXPECT_TRUE(form->OptionsAutorun->isChecked());
+    EXPECT_TRUE(std::filesystem::exists(AutostartFile()));
+    QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // release: entry gone
+    EXPECT_FALSE(std::filesystem::exists(AutostartFile()));
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(Desktop, AutoRunWithoutTheRightToWriteReportsOnPressOnly)
+{
+    // The autostart folder's parent is a regular file, as good as no rights.
+    WriteBytes(tmp / "plain", "");
+    setenv("XDG_CONFIG_DIRS", (tmp / "plain/xdg").c_str(), 1);
+    Start();
+    QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // release says nothing
+    EXPECT_FALSE(form->OptionsAutorun->isChecked());
+    EXPECT_TRUE(box.shown.empty());
+    QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton);
+    EXPECT_TRUE(form->OptionsAutorun->isChecked()) << "the toggle stays pressed";
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Failed to set data for 'Pictoday'");
+    EXPECT_EQ(box.shown[0].caption, "Pictoday");
+}

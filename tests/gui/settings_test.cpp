@@ -1,0 +1,152 @@
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "../unit/TempDir.h"
+#include "Doubles.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
+#include "widgets/MonthCalendar.h"
+#include "widgets/OvalButton.h"
+#include "widgets/RadioGroup.h"
+
+using namespace pictoday;
+using namespace pictoday::testing;
+using namespace std::chrono;
+
+namespace {
+
+// The real user store, in a configuration folder of the test's own.
+class Settings : public ::testing::Test {
+protected:
+    TempDir tmp;
+    CountingFileSystem fs;
+    FakeClock clock;
+    TRandom random;
+    RecordingMessageBox& box = AppMessages();
+    ChooserDouble chooser;
+    QtScreenCursor screen;
+    IRegistryStore& store = SystemRegistryStore();
+    WallpaperDouble wallpaper;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        box.shown.clear();
+        box.answers.clear();
+        clock.local = LocalMoment{local_days{year{2004} / 2 / 29}} + 9h;
+        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+    }
+
+    void Start()
+    {
+        form = std::make_unique<TMainForm>(MainServices{fs, clock, random, box, chooser, screen, store, wallpaper,
+                                                        "Pictoday", tmp / "pictoday", "", '/'});
+    }
+
+    // Writes one value into the settings key as another program might.
+    void Put(const std::string& name, RegType type, const std::string& data)
+    {
+        const auto key = store.OpenKey(HKEY_CURRENT_USER, SettingsKey.substr(1), true);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(store.SetValue(*key, name, type, data));
+        store.CloseKey(*key);
+    }
+
+    std::optional<RegValue> Get(const std::string& name)
+    {
+        const auto key = store.OpenKey(HKEY_CURRENT_USER, SettingsKey.substr(1), false);
+        if (!key)
+            return std::nullopt;
+        auto value = store.QueryValue(*key, name);
+        store.CloseKey(*key);
+        return value;
+    }
+
+    static std::string Dword(std::uint32_t v)
+    {
+        return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    }
+};
+
+} // namespace
+
+TEST_F(Settings, FirstStartUsesTheDefaultsAndTheFirstCloseWritesTypedValues)
+{
+    Start();
+    EXPECT_EQ(form->pos(), QPoint(15, 15));
+    EXPECT_TRUE(form->OptionsAutorun->isChecked());
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_FALSE(Get("top")) << "nothing is written before the close";
+
+    form->move(40, -30);
+    form->OptionsAutorun->setChecked(false);
+    form->BMPEdit->setText("/pics/été.bmp");
+    EXPECT_TRUE(form->close());
+
+    EXPECT_EQ(Get("top")->type, REG_DWORD);
+    EXPECT_EQ(Get("top")->data, Dword(std::uint32_t(-30)));
+    EXPECT_EQ(Get("left")->data, Dword(40));
+    EXPECT_EQ(Get("Run")->type, REG_DWORD);
+    EXPECT_EQ(Get("Run")->data, Dword(0));
+    EXPECT_EQ(Get("Ledit")->type, REG_SZ);
+    EXPECT_EQ(Get("Ledit")->data, std::string("/pics/été.bmp") + '\0');
+}
+
+TEST_F(Settings, StoredValuesAreRestoredAndTodaysEntryReplacesTheFileName)
+{
+    Put("top", REG_DWORD, Dword(200));
+    Put("left", REG_DWORD, Dword(300));
+    Put("Run", REG_DWORD, Dword(7));
+    Put("Ledit", REG_SZ, std::string("/old.bmp") + '\0');
+    Start();
+    EXPECT_EQ(form->pos(), QPoint(300, 200));
+    EXPECT_TRUE(form->OptionsAutorun->isChecked()) << "any non-zero number is pressed";
+    EXPECT_EQ(form->BMPEdit->text(), "") << "today has no entry, so the stored name is replaced";
+    form->close();
+    EXPECT_EQ(Get("Run")->data, Dword(1));
+}
+
+TEST_F(Settings, AMistypedValueGivesOneErrorAndTheNextCloseRepairsIt)
+{
+    Put("top", REG_SZ, std::string("ab") + '\0');
+    Put("left", REG_DWORD, Dword(300));
+    Start();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Invalid data type for 'top'");
+    EXPECT_EQ(box.shown[0].caption, "Pictoday");
+    // The rest of the start-up was skipped: the stored layout stands.
+    EXPECT_EQ(form->pos(), QPoint(326, 129));
+    EXPECT_EQ(form->Calendar1->selectedDate(), QDate(2003, 6, 10));
+    EXPECT_EQ(form->WallBox->title(), " Wallpaper : ");
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+    EXPECT_EQ(form->DisplayGroup->ItemIndex(), 0);
+
+    form->close();
+    EXPECT_EQ(Get("top")->type, REG_DWORD);
+    EXPECT_EQ(Get("top")->data, Dword(129));
+}
+
+TEST_F(Settings, ACloseThatCannotWriteShowsTheErrorAndKeepsTheWindowOpen)
+{
+    // As root every mode is writable: a regular file in the place of the
+    // store's parent folder is what makes the write fail.
+    WriteBytes(tmp / "plain", "not a folder");
+    setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
+    Start();
+    // The start-up Apply cannot keep its TileWallpaper either, and says so.
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Failed to set data for 'TileWallpaper'");
+    box.shown.clear();
+    form->show();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Failed to set data for 'top'");
+    EXPECT_EQ(box.shown[0].flags, MB_OK | MB_ICONERROR);
+}
