@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/Pictures.h"
 #include "app/Text.h"
+#include "selection/SelUnit.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
@@ -128,6 +129,8 @@ void TMainForm::BuildLayout()
     connect(OptionsAutorun, &QToolButton::clicked, this, [this] { OptionsAutorunClick(); });
     connect(ApplyButton, &TOvalButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
+    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
     connect(Calendar1, &TMonthCalendar::Click, this, [this] { Calendar1Click(); });
     connect(Calendar1, &TMonthCalendar::GetMonthInfo, this,
             [this](int month) { Calendar1GetMonthInfo(month); });
@@ -200,6 +203,8 @@ void TMainForm::FormClose()
     reg.WriteInteger("left", x());
     reg.WriteBool("Run", OptionsAutorun->isChecked());
     reg.WriteString("Ledit", ToSystem(BMPEdit->text()));
+    if (SelectionForm)
+        reg.WriteString("Ldir", SelectionForm->Directory());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -218,6 +223,18 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::ToolButton1Click() { close(); }
 
 void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::ToolButton2Click()
+{
+    if (SelectionForm)
+        SelectionForm->OpenForPicking();
+}
+
+void TMainForm::ToolButton4Click()
+{
+    if (SelectionForm)
+        SelectionForm->OpenForSchedule();
+}
 
 Date TMainForm::SelectedDate() const { return ToDate(Calendar1->selectedDate()); }
 

@@ -26,6 +26,7 @@ namespace pictoday {
 
 class TMonthCalendar;
 class TOvalButton;
+class TSelectionForm;
 class TRadioGroup;
 class TToolBar;
 
@@ -65,6 +66,10 @@ public:
     void FormClose();
     void ToolButton1Click();
     void Exit1Click();
+
+    // "Wallpaper selection" and "Shedule" open the selection window.
+    void ToolButton2Click();
+    void ToolButton4Click();
 
     // The day view.
     void ShowEntryForSelectedDate();
@@ -109,6 +114,8 @@ public:
     QAction* HideWindow1;
     QAction* MenuItem1;
     QAction* Exit1;
+    // Set by the program once that window exists.
+    TSelectionForm* SelectionForm = nullptr;
     std::vector<QIcon> ImageList1;
     OpenDialogOptions OpenDialog1;
 

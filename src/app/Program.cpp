@@ -34,7 +34,9 @@ int RunPictoday(int argc, char** argv)
     TMainForm MainForm({SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
                         SystemRegistryStore(), SystemDesktopWallpaper(), app.Title(),
                         ExecutablePath(), UserDataFolder(), PathSeparator()});
-    TSelectionForm SelectionForm;
+    TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
+                                            SystemRegistryStore(), app.Title()});
+    MainForm.SelectionForm = &SelectionForm;
     TInfoForm InfoForm(&MainForm);
 
     MainForm.show();

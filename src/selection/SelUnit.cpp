@@ -1,10 +1,196 @@
 #include "selection/SelUnit.h"
 
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "app/Application.h"
+#include "app/MainUnit.h"
+#include "app/Text.h"
+#include "schedule/Generator.h"
+#include "selection/FolderControls.h"
+#include "selection/FolderListing.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
+#include "widgets/OvalButton.h"
+#include "widgets/RadioGroup.h"
+
 namespace pictoday {
 
-TSelectionForm::TSelectionForm(QWidget* parent) : QWidget(parent, Qt::Window)
+namespace {
+
+const std::string kScheduleCaption = "Schedule";
+const std::string kDoneText = "Wallpaper Schedule:\n\r\n\rOK,\n\rThe shedule for this month has "
+                              "been created and effective immediately!";
+const std::string kBeforeText = "Wallpaper Schedule:\n\r\n\rPlease..\n\r1)-check the start date "
+                                "of schedule in the calendar.\n\r2)-check the display mode: "
+                                "Centered or Tile.";
+const std::string kAfterText = "Wallpaper Schedule:\n\r\n\rPlease..\n\r3)-select the directory "
+                               "where to find all the available wallpapers.\n\r...And then click "
+                               "on the Create button!";
+
+} // namespace
+
+TSelectionForm::TSelectionForm(TMainForm& mainForm, SelectionServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window), main_(mainForm), services_(std::move(services))
 {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(259, 316);
+    // Closing only hides it; it must not end the program when it is the
+    // last window on screen (the main window may sit in the tray).
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+
+    Label1 = new QLabel(QStringLiteral("Drives:"), this);
+    Label1->move(7, 6);
+    Label1->adjustSize();
+    DriveComboBox1 = new TDriveComboBox(this);
+    DriveComboBox1->setGeometry(64, 2, 145, 19);
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->setGeometry(4, 25, 253, 104);
+    GroupBox1 = new QGroupBox(QStringLiteral("Available wallpapers : "), this);
+    GroupBox1->setGeometry(2, 136, 257, 145);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setGeometry(8, 152, 245, 122);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    FileListBox1 = new TFileListBox(this);
+    FileListBox1->setGeometry(136, 168, 97, 89);
+    FileListBox1->setVisible(false);
+    FileListBox1->SetMask("*.bmp");
+    SheduleButton = new TOvalButton(QStringLiteral("Create"), this);
+    SheduleButton->setGeometry(192, 284, 65, 30);
+    SheduleButton->setCursor(Qt::PointingHandCursor);
+
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+
+    // Moves the user makes in the folder controls report their own errors.
+    const auto report = [this](const std::exception& error) {
+        ShowErrorBox(services_.Messages, services_.Title, error.what());
+    };
+    DriveComboBox1->OnError = report;
+    DirectoryListBox1->OnError = report;
+
+    // Connected only now: the starting folder is no change.
+    connect(DirectoryListBox1, &TDirectoryListBox::Change, this,
+            [this] { DirectoryListBox1Change(); });
+    connect(SheduleButton, &TOvalButton::clicked, this, [this] { SheduleButtonClick(); });
+    ListBox1->viewport()->installEventFilter(this);
+    FormCreate();
+}
+
+void TSelectionForm::FormCreate()
+{
+    std::optional<std::string> ldir;
+    try {
+        TRegistry reg(services_.Registry);
+        reg.OpenKey(SettingsKey, false);
+        if (reg.ValueExists("Ldir"))
+            ldir = reg.ReadString("Ldir");
+    } catch (...) {
+        return; // an unreadable Ldir moves nothing
+    }
+    RestoreFolder(ldir);
+}
+
+void TSelectionForm::RestoreFolder(const std::optional<std::string>& ldir)
+{
+    const std::string folder = ldir.value_or(std::string(1, kFolderSeparator));
+    try {
+        FileListBox1->ApplyFilePath(folder);
+    } catch (...) {
+        // A folder that has gone or a drive without a medium: the controls
+        // stay where they started.
+    }
+}
+
+std::string TSelectionForm::Directory() const { return FileListBox1->Directory(); }
+
+void TSelectionForm::setVisible(bool visible)
+{
+    // Placed before the native window exists or is mapped: the position is
+    // then taken as the frame's, as the main window's is. Un-minimising is
+    // no move from hidden to shown.
+    if (visible && !isVisible())
+        FormShow();
+    QWidget::setVisible(visible);
+}
+
+void TSelectionForm::FormShow()
+{
+    move(main_.x() + main_.frameGeometry().width(), main_.y());
+}
+
+void TSelectionForm::DirectoryListBox1Change()
+{
+    ListBox1->clear();
+    for (const auto& name : FileListBox1->Names())
+        ListBox1->addItem(FromSystem(name));
+    setWindowTitle(QString::number(ListBox1->count()) + QStringLiteral(" wallpaper(s) available"));
+}
+
+bool TSelectionForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // The press before it has already selected the row under the mouse.
+        ListBox1DblClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSelectionForm::ListBox1DblClick()
+{
+    const QListWidgetItem* item = ListBox1->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const std::string path = WallpaperPath(Directory(), ToSystem(item->text()), kFolderSeparator);
+    main_.BMPEdit->setText(FromSystem(path));
+}
+
+void TSelectionForm::SheduleButtonClick()
+{
+    const int count = ListBox1->count();
+    if (count == 0)
+        return;
+    std::vector<std::string> names;
+    names.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(ToSystem(ListBox1->item(i)->text()));
+    {
+        const HourglassGuard busy(services_.Screen);
+        GenerateSchedule(services_.Files, main_.Paths(), Directory(), names, main_.SelectedDate(),
+                         main_.DisplayGroup->ItemIndex(), services_.Random, kFolderSeparator);
+    }
+    services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);
+}
+
+void TSelectionForm::ShowUp()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSelectionForm::OpenForPicking()
+{
+    setWindowTitle(QStringLiteral("Please make a selection"));
+    SheduleButton->hide();
+    ShowUp();
+}
+
+void TSelectionForm::OpenForSchedule()
+{
+    services_.Messages.MessageBox(kBeforeText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);
+    setWindowTitle(QStringLiteral("Create Wallpapers shedule"));
+    SheduleButton->show();
+    ShowUp();
+    services_.Messages.MessageBox(kAfterText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);
 }
 
 } // namespace pictoday

@@ -1,14 +1,86 @@
 #pragma once
 #include <QWidget>
+#include <optional>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/RegistryStore.h"
+#include "platform/ScreenCursor.h"
+#include "schedule/Random.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
 
 namespace pictoday {
 
-// The selection window: browses a folder of bitmaps. Created hidden at
-// start-up, only ever shown and hidden afterwards.
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+class TMainForm;
+class TOvalButton;
+
+// What the selection window needs of the world; tests hand in doubles.
+struct SelectionServices {
+    IFileSystem& Files;
+    TRandom& Random; // the program's one generator, seeded at start-up
+    IMessageBox& Messages;
+    IScreenCursor& Screen;
+    IRegistryStore& Registry;
+    std::string Title; // caption of the error boxes it shows itself
+};
+
+// The selection window: browses to a folder of bitmaps, puts one into the
+// main window's file name (the picker) or writes 32 days of randomly drawn
+// ones into the schedule (the generator). Created hidden once at start-up;
+// afterwards only shown and hidden, and closing it only hides it.
 class TSelectionForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TSelectionForm(QWidget* parent = nullptr);
+    TSelectionForm(TMainForm& mainForm, SelectionServices services, QWidget* parent = nullptr);
+
+    // Start-up: reads the stored folder (Ldir) and moves there. Every error
+    // is dropped.
+    void FormCreate();
+    // Moves the folder controls to the stored folder (nothing stored: "/").
+    // Every error is dropped; an empty text moves nothing.
+    void RestoreFolder(const std::optional<std::string>& ldir);
+
+    // "Wallpaper selection": picking only, "Create" hidden.
+    void OpenForPicking();
+    // "Shedule": the first hint, the window with "Create", the second hint.
+    void OpenForSchedule();
+
+    // The folder shown, kept as Ldir at shutdown.
+    std::string Directory() const;
+
+    // Handlers.
+    void FormShow();
+    void DirectoryListBox1Change();
+    void ListBox1DblClick();
+    void SheduleButtonClick();
+
+    // Controls.
+    QLabel* Label1;
+    TDriveComboBox* DriveComboBox1;
+    TDirectoryListBox* DirectoryListBox1;
+    QGroupBox* GroupBox1;
+    QListWidget* ListBox1;
+    TFileListBox* FileListBox1;
+    TOvalButton* SheduleButton;
+
+    // FormShow runs here, on the move from hidden to shown only.
+    void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowUp();
+
+    TMainForm& main_;
+    SelectionServices services_;
 };
 
 } // namespace pictoday

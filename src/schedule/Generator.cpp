@@ -1,0 +1,37 @@
+#include "schedule/Generator.h"
+
+#include "schedule/IniFiles32.h"
+
+namespace pictoday {
+
+std::string WallpaperPath(const std::string& folder, const std::string& name, char separator)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path += folder;
+    path += separator;
+    path += name;
+    return path;
+}
+
+void GenerateSchedule(IFileSystem& files, const ProgramPaths& paths, const std::string& folder,
+                      const std::vector<std::string>& names, const Date& start,
+                      std::int32_t displayMode, TRandom& random, char separator)
+{
+    if (names.empty())
+        return;
+    // Whether the folder could be made is not looked at: the first save
+    // reports a missing folder with the file's name.
+    if (!files.DirectoryExists(paths.DataDir))
+        files.CreateDir(paths.DataDir);
+    TIniFile32 ini(paths.ScheduleFile, files);
+    const int count = int(names.size());
+    for (int day = 0; day < kScheduleDays; ++day) {
+        const std::string section = DateKey(AddDays(start, day));
+        const std::string& name = names[std::size_t(random.Below(count))];
+        ini.WriteString(section, "Wall", WallpaperPath(folder, name, separator));
+        ini.WriteInteger(section, "Tile", displayMode);
+    }
+}
+
+} // namespace pictoday

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "schedule/DateKey.h"
+#include "schedule/Paths.h"
+#include "schedule/Random.h"
+
+namespace pictoday {
+
+// A generation always covers this many consecutive days, whatever the month.
+inline constexpr int kScheduleDays = 32;
+
+// folder + separator + name, with nothing added or removed: a folder that
+// already ends in the separator gives it twice.
+std::string WallpaperPath(const std::string& folder, const std::string& name, char separator);
+
+// Gives each of the 32 days from start a name of the list drawn at random
+// (a new draw per day) and the display mode: the data folder is made (one
+// level) when missing, then one engine writes Wall and Tile of every day,
+// each write saving the whole file. An empty list writes nothing. The
+// engine's errors end the generation where they occur.
+void GenerateSchedule(IFileSystem& files, const ProgramPaths& paths, const std::string& folder,
+                      const std::vector<std::string>& names, const Date& start,
+                      std::int32_t displayMode, TRandom& random, char separator);
+
+} // namespace pictoday

@@ -1,0 +1,297 @@
+#include "selection/FolderControls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include "app/Text.h"
+#include "schedule/Errors.h"
+#include "selection/FolderListing.h"
+
+namespace pictoday {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kLevelRole = Qt::UserRole + 1;
+constexpr int kIndent = 10;
+
+// Rows of the folder list step in by their depth.
+class IndentDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(Indent(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
+    }
+
+private:
+    static int Indent(const QModelIndex& index) { return index.data(kLevelRole).toInt() * kIndent; }
+};
+
+// Nothing that could not be stored or shown unchanged is entered.
+bool IsEnterable(const std::string& folder)
+{
+    for (const char c : folder)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return ToSystem(FromSystem(folder)) == folder;
+}
+
+std::string StartingFolder()
+{
+    const std::string here = NormalizeFolder(".");
+    return IsEnterable(here) ? here : std::string(1, kFolderSeparator);
+}
+
+[[noreturn]] void CannotOpen(const std::string& folder)
+{
+    throw Exception("Cannot open folder " + folder);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- file list
+
+TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {}
+
+void TFileListBox::SetMask(const std::string& mask)
+{
+    mask_ = mask;
+    Reread();
+}
+
+void TFileListBox::SetDirectory(const std::string& folder)
+{
+    directory_ = folder;
+    Reread();
+}
+
+void TFileListBox::Reread()
+{
+    names_ = directory_.empty() ? std::vector<std::string>()
+                                : SelectFileNames(ReadFileNames(directory_), mask_);
+    clear();
+    for (const auto& name : names_)
+        addItem(FromSystem(name));
+}
+
+void TFileListBox::ApplyFilePath(const std::string& path)
+{
+    if (path.empty())
+        return;
+    if (dirList_) {
+        dirList_->SetDirectory(path);
+        return;
+    }
+    const std::string folder = NormalizeFolder(path);
+    if (!IsEnterable(folder) || !ReadSubfolders(folder))
+        CannotOpen(folder);
+    SetDirectory(folder);
+}
+
+// ---------------------------------------------------------------- drive box
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
+{
+    SetDrives(SelectDrives(MountedVolumes()));
+    connect(this, &QComboBox::activated, this, [this](int index) { Choose(index); });
+}
+
+void TDriveComboBox::SetDrives(std::vector<std::string> drives)
+{
+    const QSignalBlocker quiet(this);
+    drives_ = std::move(drives);
+    clear();
+    for (const auto& drive : drives_)
+        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), FromSystem(drive));
+    if (dirList_)
+        FollowFolder(dirList_->Directory());
+}
+
+int TDriveComboBox::DriveIndexOf(const std::string& folder) const
+{
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        const std::string& d = drives_[i];
+        const bool holds = d == "/" || folder == d ||
+                           (folder.compare(0, d.size(), d) == 0 && folder.size() > d.size() &&
+                            folder[d.size()] == kFolderSeparator);
+        if (holds && (best < 0 || d.size() > bestLength)) {
+            best = int(i);
+            bestLength = d.size();
+        }
+    }
+    return best;
+}
+
+std::string TDriveComboBox::Drive() const
+{
+    const int index = currentIndex();
+    return index < 0 ? std::string() : drives_[std::size_t(index)];
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* list)
+{
+    dirList_ = list;
+    if (list) {
+        list->drives_ = this;
+        FollowFolder(list->Directory());
+    }
+}
+
+void TDriveComboBox::FollowFolder(const std::string& folder)
+{
+    const int index = DriveIndexOf(folder);
+    if (index < 0)
+        return;
+    lastFolder_[drives_[std::size_t(index)]] = folder;
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index);
+}
+
+void TDriveComboBox::Choose(int index)
+{
+    if (!dirList_ || index < 0 || std::size_t(index) >= drives_.size())
+        return;
+    const std::string drive = drives_[std::size_t(index)];
+    try {
+        const auto last = lastFolder_.find(drive);
+        try {
+            dirList_->SetDirectory(last != lastFolder_.end() ? last->second : drive);
+        } catch (const Exception&) {
+            // The folder last shown there has gone: the root then.
+            if (last == lastFolder_.end())
+                throw;
+            dirList_->SetDirectory(drive);
+        }
+    } catch (const std::exception& error) {
+        // The box keeps naming the drive the folder list is on.
+        FollowFolder(dirList_->Directory());
+        if (!OnError)
+            throw;
+        OnError(error);
+    }
+}
+
+// -------------------------------------------------------------- folder list
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    directory_ = StartingFolder();
+    Fill(ReadSubfolders(directory_).value_or(std::vector<std::string>()));
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* list)
+{
+    if (fileList_)
+        fileList_->dirList_ = nullptr;
+    fileList_ = list;
+    if (list) {
+        list->dirList_ = this;
+        list->SetDirectory(directory_);
+    }
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    const std::string target = NormalizeFolder(folder);
+    if (target == directory_)
+        return;
+    if (!IsEnterable(target))
+        CannotOpen(target);
+    const auto subfolders = ReadSubfolders(target);
+    if (!subfolders)
+        CannotOpen(target);
+
+    directory_ = target;
+    Fill(*subfolders);
+    if (drives_)
+        drives_->FollowFolder(directory_);
+    // The file list is read before anyone hears of the change.
+    if (fileList_)
+        fileList_->SetDirectory(directory_);
+    emit Change();
+}
+
+void TDirectoryListBox::Fill(const std::vector<std::string>& subfolders)
+{
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QSignalBlocker quiet(this);
+    clear();
+    const std::vector<std::string> chain = FolderChain(directory_);
+    int level = 0;
+    for (const auto& folder : chain) {
+        auto* item = new QListWidgetItem(open, FromSystem(FolderName(folder)), this);
+        item->setData(kPathRole, QByteArray::fromStdString(folder));
+        item->setData(kLevelRole, level++);
+    }
+    const std::string prefix = directory_ == "/" ? directory_ : directory_ + kFolderSeparator;
+    for (const auto& name : subfolders) {
+        auto* item = new QListWidgetItem(closed, FromSystem(name), this);
+        item->setData(kPathRole, QByteArray::fromStdString(prefix + name));
+        item->setData(kLevelRole, level);
+    }
+    currentFolderRow_ = int(chain.size()) - 1;
+    setCurrentRow(currentFolderRow_);
+}
+
+std::string TDirectoryListBox::FolderAt(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    return it ? it->data(kPathRole).toByteArray().toStdString() : std::string();
+}
+
+void TDirectoryListBox::OpenRow(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    try {
+        SetDirectory(FolderAt(row));
+    } catch (const std::exception& error) {
+        if (!OnError)
+            throw;
+        OnError(error);
+    }
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        event->accept();
+        OpenRow(index.row());
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        OpenRow(currentRow());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+} // namespace pictoday

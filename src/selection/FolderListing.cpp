@@ -1,0 +1,230 @@
+#include "selection/FolderListing.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
+
+#include "app/Text.h"
+
+namespace pictoday {
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The folder itself or anything below it.
+bool IsAtOrBelow(std::string_view path, std::string_view folder)
+{
+    return path == folder || (StartsWith(path, folder) && path.size() > folder.size() &&
+                              path[folder.size()] == kFolderSeparator);
+}
+
+std::string CurrentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string(1, kFolderSeparator) : here.string();
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    // Greedy wildcard walk with one back-track point: linear enough for
+    // file names and immune to pathological masks.
+    std::size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+bool IsListableName(std::string_view name)
+{
+    if (name.empty() || name.front() == '.')
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    const QString text = FromSystem(std::string(name));
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return ToSystem(text) == name;
+}
+
+void SortNames(std::vector<std::string>& names)
+{
+    std::vector<QString> texts;
+    texts.reserve(names.size());
+    for (const auto& name : names)
+        texts.push_back(FromSystem(name));
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = QString::compare(texts[a], texts[b], Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : names[a] < names[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
+}
+
+std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::string_view mask)
+{
+    std::erase_if(names, [mask](const std::string& name) {
+        return !IsListableName(name) || !MatchesMask(name, mask);
+    });
+    SortNames(names);
+    return names;
+}
+
+std::string NormalizeFolder(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    std::string full(text);
+    if (full.front() != kFolderSeparator)
+        full = CurrentFolder() + kFolderSeparator + full;
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find(kFolderSeparator);
+        const std::string_view part = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (parts.empty())
+        return std::string(1, kFolderSeparator);
+    std::string out;
+    for (const auto part : parts) {
+        out += kFolderSeparator;
+        out += part;
+    }
+    return out;
+}
+
+std::vector<std::string> FolderChain(const std::string& folder)
+{
+    std::vector<std::string> chain{std::string(1, kFolderSeparator)};
+    for (std::size_t cut = folder.find(kFolderSeparator, 1); cut != std::string::npos;
+         cut = folder.find(kFolderSeparator, cut + 1))
+        chain.push_back(folder.substr(0, cut));
+    if (folder.size() > 1)
+        chain.push_back(folder);
+    return chain;
+}
+
+std::string FolderName(const std::string& folder)
+{
+    const std::size_t cut = folder.rfind(kFolderSeparator);
+    if (folder.size() <= 1 || cut == std::string::npos)
+        return folder;
+    return folder.substr(cut + 1);
+}
+
+std::vector<std::string> ReadFileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+std::optional<std::vector<std::string>> ReadSubfolders(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error), end;
+    if (error)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        std::string name = it->path().filename().string();
+        if (it->is_directory(typeError) && IsListableName(name))
+            names.push_back(std::move(name));
+    }
+    SortNames(names);
+    return names;
+}
+
+std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes)
+{
+    static const std::string_view kSystemFolders[] = {"/boot", "/efi", "/proc", "/sys",
+                                                      "/dev",  "/run", "/snap", "/var/lib"};
+    static const std::string_view kNetworkTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
+                                                     "fuse.sshfs"};
+    std::vector<std::string> drives;
+    for (const auto& volume : volumes) {
+        const std::string& root = volume.Root;
+        if (root.empty() || root.front() != kFolderSeparator || root == "/" || !volume.IsFolder)
+            continue;
+        const bool system = std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                                        [&](std::string_view f) { return IsAtOrBelow(root, f); });
+        if (system && !IsAtOrBelow(root, "/run/media"))
+            continue;
+        const bool disk = StartsWith(volume.Device, "/dev/");
+        const bool share = std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes),
+                                     volume.Type) != std::end(kNetworkTypes);
+        if (disk || share)
+            drives.push_back(root);
+    }
+    std::sort(drives.begin(), drives.end());
+    drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
+    drives.insert(drives.begin(), std::string(1, kFolderSeparator));
+    return drives;
+}
+
+std::vector<MountedVolume> MountedVolumes()
+{
+    std::vector<MountedVolume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        if (!storage.isValid() || !storage.isReady())
+            continue;
+        MountedVolume volume;
+        volume.Root = ToSystem(storage.rootPath());
+        volume.Device = storage.device().toStdString();
+        volume.Type = storage.fileSystemType().toStdString();
+        volume.IsFolder = QFileInfo(storage.rootPath()).isDir();
+        volumes.push_back(std::move(volume));
+    }
+    return volumes;
+}
+
+} // namespace pictoday

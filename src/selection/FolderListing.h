@@ -1,0 +1,66 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pictoday {
+
+// The folder and file lists of the selection window see the disk through
+// these. Names and paths are bytes in the system's encoding.
+
+// The separator the folder texts are written with.
+inline constexpr char kFolderSeparator = '/';
+
+// "*" and "?" wildcards, letters compared without regard to case.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// A name the lists may show: not hidden (no leading dot), no control
+// characters (a line break could not be stored in the schedule) and
+// unchanged by the trip to the widgets' text and back (otherwise the path
+// taken from the list would name another file).
+bool IsListableName(std::string_view name);
+
+// Orders names alphabetically without regard to case; names that differ
+// only in case keep a fixed order.
+void SortNames(std::vector<std::string>& names);
+
+// The names of a file list: the listable ones that match the mask, sorted.
+std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::string_view mask);
+
+// The absolute form of a folder text: "." and ".." resolved, separators
+// single, no trailing separator except at the root "/". A relative text is
+// taken from the current folder. Empty stays empty.
+std::string NormalizeFolder(std::string_view text);
+
+// The folders from the root down to the folder itself: "/", "/a", "/a/b".
+std::vector<std::string> FolderChain(const std::string& folder);
+
+// The last part of a folder text, "/" for the root.
+std::string FolderName(const std::string& folder);
+
+// Names of the regular files in a folder (links followed), unfiltered;
+// empty when the folder cannot be read.
+std::vector<std::string> ReadFileNames(const std::string& folder);
+
+// Listable subfolder names, sorted; nothing when the folder cannot be read.
+std::optional<std::vector<std::string>> ReadSubfolders(const std::string& folder);
+
+// A mounted volume as the drive box judges it.
+struct MountedVolume {
+    std::string Root;   // where it is mounted
+    std::string Device; // "/dev/sdb1", "server:/share", "tmpfs"...
+    std::string Type;   // "ext4", "vfat", "nfs4"...
+    bool IsFolder = true;
+};
+
+// The drives offered: "/" first, then the mounted disks, removable media
+// and network shares one can browse, by path. System mounts (/boot, /proc,
+// /sys, /dev, /run except /run/media, /snap), pseudo file systems and
+// mounts of single files are left out.
+std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes);
+
+// The volumes mounted now.
+std::vector<MountedVolume> MountedVolumes();
+
+} // namespace pictoday

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A close keeps the five settings with their types; a value edited into the
+# wrong type gives one error box at the next start, the program stays usable,
+# and the close after it writes the right type again.
+#
+#   tests/sandbox --display -- tests/e2e/settings_roundtrip.sh path/to/pictoday
+set -euo pipefail
+(($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+install_app "$1"
+store=$XDG_CONFIG_HOME/pictoday/HKEY_CURRENT_USER.reg
+
+start_app
+close_through_wm "$(wait_main_window)"
+wait_clean_exit
+[[ -f $store ]] || fail "no settings store at $store after a close"
+for value in '"top"=dword:' '"left"=dword:' '"Run"=dword:00000001' '"Ledit"=""' '"Ldir"="'; do
+  grep -qF "$value" "$store" || { cat "$store" >&2; fail "store lacks $value"; }
+done
+
+sed -i 's/^"top"=dword:.*$/"top"="ab"/' "$store"
+grep -qF '"top"="ab"' "$store" || fail "could not mistype top"
+
+start_app
+box=''
+for _ in {1..200}; do
+  for id in $(xdotool search --onlyvisible --name '^Pictoday$' 2>/dev/null); do
+    [[ $(window_size "$id") != 436x195 ]] && box=$id
+  done
+  [[ -n $box ]] && break
+  sleep 0.1
+done
+[[ -n $box ]] || { show_log; fail "no error box at the start with a mistyped top"; }
+xdotool windowactivate --sync "$box" key Return
+
+main=$(wait_main_window)
+sleep 0.5
+others=0
+for id in $(xdotool search --onlyvisible --name '^Pictoday$' 2>/dev/null); do
+  [[ $id == "$main" ]] || others=$((others + 1))
+done
+((others == 0)) || fail "$others more box(es) after the first"
+
+close_through_wm "$main"
+wait_clean_exit
+grep -q '^"top"=dword:' "$store" || { cat "$store" >&2; fail "the close did not repair top"; }
+echo "PASS: five typed values kept; a mistyped top gave one box and was repaired at the next close"

@@ -1,0 +1,681 @@
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "../unit/TempDir.h"
+#include "Doubles.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+#include "platform/RegistryStore.h"
+#include "schedule/Generator.h"
+#include "schedule/IniFiles32.h"
+#include "schedule/Schedule.h"
+#include "selection/FolderControls.h"
+#include "selection/FolderListing.h"
+#include "selection/SelUnit.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
+#include "widgets/MonthCalendar.h"
+#include "widgets/OvalButton.h"
+#include "widgets/RadioGroup.h"
+
+using namespace pictoday;
+using namespace pictoday::testing;
+using namespace std::chrono;
+
+namespace {
+
+const std::string kDone = "Wallpaper Schedule:\n\r\n\rOK,\n\rThe shedule for this month has been "
+                          "created and effective immediately!";
+const std::string kBefore = "Wallpaper Schedule:\n\r\n\rPlease..\n\r1)-check the start date of "
+                            "schedule in the calendar.\n\r2)-check the display mode: Centered or Tile.";
+const std::string kAfter = "Wallpaper Schedule:\n\r\n\rPlease..\n\r3)-select the directory where to "
+                           "find all the available wallpapers.\n\r...And then click on the Create button!";
+
+// Records each box with the cursor and the window's visibility at that moment.
+struct ProbeMessageBox final : IMessageBox {
+    struct Shown {
+        std::string text, caption;
+        unsigned flags;
+        TCursor cursor;
+        bool windowVisible;
+    };
+    std::vector<Shown> shown;
+    const IScreenCursor* cursor = nullptr;
+    const QWidget* window = nullptr;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        shown.push_back({text, caption, flags, cursor ? cursor->Cursor() : crDefault,
+                         window && window->isVisible()});
+        return IDOK;
+    }
+};
+
+struct RecordingCursor final : IScreenCursor {
+    TCursor current = crHandPoint; // anything but the hourglass, to see it put back
+    std::vector<TCursor> set;
+    TCursor Cursor() const override { return current; }
+    void SetCursor(TCursor cursor) override
+    {
+        set.push_back(cursor);
+        current = cursor;
+    }
+};
+
+// Saves kept in memory: thousands of generations without a disk.
+struct MemoryFileSystem final : IFileSystem {
+    std::map<std::string, std::string> files;
+    bool FileExists(const std::string& p) override { return files.count(p) != 0; }
+    bool DirectoryExists(const std::string&) override { return true; }
+    bool CreateDir(const std::string&) override { return true; }
+    bool CanCreateIn(const std::string&) override { return true; }
+    std::optional<std::string> ReadWholeFile(const std::string& p) override
+    {
+        const auto it = files.find(p);
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool WriteWholeFile(const std::string& p, std::string_view d) override
+    {
+        files[p].assign(d);
+        return true;
+    }
+    bool RemoveFile(const std::string& p) override { return files.erase(p) != 0; }
+};
+
+std::string WithoutSlash(const std::string& dir) { return dir.substr(0, dir.size() - 1); }
+
+void Touch(const std::string& path) { WriteBytes(path, "BM"); }
+
+QDate ToQDate(const Date& d)
+{
+    return QDate(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
+}
+
+std::vector<std::string> Items(const QListWidget* list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i)
+        items.push_back(list->item(i)->text().toStdString());
+    return items;
+}
+
+int SectionCount(const std::string& file)
+{
+    int count = 0;
+    for (const auto& line : TIniFile32::SplitLines(ReadBytes(file)))
+        count += !line.empty() && line.front() == '[';
+    return count;
+}
+
+class Selection : public ::testing::Test {
+protected:
+    TempDir tmp;
+    CountingFileSystem fs;
+    FakeClock clock;
+    TRandom random;
+    ChooserDouble chooser;
+    QtScreenCursor mainScreen;
+    WallpaperDouble wallpaper;
+    RecordingMessageBox& appBox = AppMessages();
+    ProbeMessageBox box;
+    RecordingCursor cursor;
+    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TSelectionForm> form;
+
+    void SetUp() override
+    {
+        appBox.shown.clear();
+        appBox.answers.clear();
+        clock.local = LocalMoment{local_days{year{2004} / 2 / 15}} + 9h;
+        clock.utc = UtcMoment{sys_days{year{2004} / 2 / 15}} + 8h;
+        std::filesystem::create_directory(tmp / "prog");
+        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+        main = std::make_unique<TMainForm>(MainServices{fs, clock, random, appBox, chooser, mainScreen,
+                                                        SystemRegistryStore(), wallpaper, "Pictoday",
+                                                        tmp / "prog/pictoday", "", '/'});
+        form = NewForm();
+        box.cursor = &cursor;
+        box.window = form.get();
+        random.Randomize(20040229);
+    }
+
+    std::unique_ptr<TSelectionForm> NewForm()
+    {
+        return std::make_unique<TSelectionForm>(
+            *main, SelectionServices{fs, random, box, cursor, SystemRegistryStore(), "Pictoday"});
+    }
+
+    // A folder of the temporary tree holding the given files.
+    std::string Folder(const std::string& name, std::initializer_list<const char*> files)
+    {
+        std::filesystem::create_directories(tmp / name);
+        for (const char* file : files)
+            Touch(tmp / name + "/" + file);
+        return tmp / name;
+    }
+
+    std::string ScheduleFile() const { return main->Paths().ScheduleFile; }
+
+    void Show()
+    {
+        form->OpenForPicking();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void ClickCreate()
+    {
+        form->OpenForSchedule();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        box.shown.clear();
+        cursor.set.clear();
+        QTest::mouseClick(form->SheduleButton, Qt::LeftButton);
+    }
+
+    void DoubleClickRow(QListWidget* list, int row)
+    {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------ listing rules
+
+TEST(FolderListing, MaskMatchesWithoutRegardToCase)
+{
+    const struct {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        {"sea.bmp", "*.bmp", true},     {"SEA.BMP", "*.bmp", true},   {"a.Bmp", "*.bmp", true},
+        {"sea.bmpx", "*.bmp", false},   {"sea.bmp.txt", "*.bmp", false},
+        {"x.bmp.bmp", "*.bmp", true},   {"bmp", "*.bmp", false},      {"sea_bmp", "*.bmp", false},
+        {"ab.bmp", "?b.bmp", true},     {"b.bmp", "?b.bmp", false},   {"anything", "*", true},
+        {"a*b.bmp", "a*b*.bmp", true},  {"aXbYZ.bmp", "a*b*.bmp", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " / " << c.mask;
+}
+
+TEST(FolderListing, FileNamesFollowTheListRules)
+{
+    const std::vector<std::string> names = {
+        "b.BMP",         "a.bmp",         "C.Bmp",       "_under.bmp", "notes.txt",
+        ".hidden.bmp",   "line\nfeed.bmp", "cr\r.bmp",   "tab\t.bmp",  "del\x7f.bmp",
+        "c1\xc2\x85.bmp" /* NEL, a control character beyond ASCII */,
+        "bad\xff.bmp" /* no text form */, "\xc3\xa9t\xc3\xa9.bmp" /* "été" */,
+        "A.bmp",         "x.bmpx",
+    };
+    const std::vector<std::string> expected = {"_under.bmp", "A.bmp", "a.bmp", "b.BMP", "C.Bmp",
+                                               "\xc3\xa9t\xc3\xa9.bmp"};
+    EXPECT_EQ(SelectFileNames(names, "*.bmp"), expected);
+}
+
+TEST(FolderListing, FolderTexts)
+{
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"/", "/"},           {"//", "/"},          {"/a/b/", "/a/b"},
+        {"/a//b", "/a/b"},    {"/a/./b/..", "/a"},  {"/..", "/"},
+        {"", ""},             {"rel", here == "/" ? "/rel" : here + "/rel"},
+    };
+    for (const auto& [text, normal] : cases)
+        EXPECT_EQ(NormalizeFolder(text), normal) << text;
+    EXPECT_EQ(FolderChain("/a/b"), (std::vector<std::string>{"/", "/a", "/a/b"}));
+    EXPECT_EQ(FolderChain("/"), (std::vector<std::string>{"/"}));
+}
+
+TEST(FolderListing, DrivesAreTheRootAndTheDataVolumes)
+{
+    const std::vector<MountedVolume> volumes = {
+        {"/", "/dev/sda2", "ext4", true},
+        {"/proc", "proc", "proc", true},
+        {"/sys/fs/cgroup", "cgroup2", "cgroup2", true},
+        {"/dev/shm", "tmpfs", "tmpfs", true},
+        {"/boot/efi", "/dev/sda1", "vfat", true},
+        {"/run/user/1000", "tmpfs", "tmpfs", true},
+        {"/snap/core/1", "/dev/loop3", "squashfs", true},
+        {"/run/media/anna/STICK", "/dev/sdb1", "vfat", true},
+        {"/media/cdrom", "/dev/sr0", "iso9660", true},
+        {"/home", "/dev/sda3", "ext4", true},
+        {"/mnt/nas", "nas:/pictures", "nfs4", true},
+        {"/etc/hosts", "/dev/sda2", "ext4", false}, // a container's bind-mounted file
+        {"/media/cdrom", "/dev/sr0", "iso9660", true},
+    };
+    EXPECT_EQ(SelectDrives(volumes),
+              (std::vector<std::string>{"/", "/home", "/media/cdrom", "/mnt/nas", "/run/media/anna/STICK"}));
+    EXPECT_EQ(SelectDrives({}), std::vector<std::string>{"/"});
+}
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(Selection, ControlsSitWhereTheLayoutPutsThem)
+{
+    EXPECT_EQ(form->size(), QSize(259, 316));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
+    const std::pair<QWidget*, QRect> places[] = {
+        {form->DriveComboBox1, {64, 2, 145, 19}},     {form->DirectoryListBox1, {4, 25, 253, 104}},
+        {form->GroupBox1, {2, 136, 257, 145}},        {form->ListBox1, {8, 152, 245, 122}},
+        {form->FileListBox1, {136, 168, 97, 89}},     {form->SheduleButton, {192, 284, 65, 30}},
+    };
+    for (const auto& [widget, place] : places)
+        EXPECT_EQ(QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size()), place)
+            << widget->metaObject()->className();
+    EXPECT_EQ(form->Label1->pos(), QPoint(7, 6));
+    EXPECT_EQ(form->Label1->text(), "Drives:");
+    EXPECT_EQ(form->GroupBox1->title(), "Available wallpapers : ");
+    EXPECT_EQ(form->SheduleButton->text(), "Create");
+    EXPECT_EQ(form->SheduleButton->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(form->ListBox1->isSortingEnabled());
+    EXPECT_TRUE(form->FileListBox1->isHidden());
+    EXPECT_EQ(form->FileListBox1->Mask(), "*.bmp");
+    EXPECT_EQ(form->DirectoryListBox1->Directory(), "/") << "no stored folder: the root";
+    EXPECT_FALSE(form->testAttribute(Qt::WA_QuitOnClose)) << "closing it must not end the program";
+}
+
+TEST_F(Selection, ListsTheFolderByTheRules)
+{
+    const std::string pics = Folder("pics", {"b.BMP", "a.bmp", "C.Bmp", ".dot.bmp", "notes.txt",
+                                             "line\nfeed.bmp", "bad\xff.bmp", "ro.bmp"});
+    std::filesystem::permissions(pics + "/ro.bmp", std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(pics + "/folder.bmp");
+    std::filesystem::create_symlink(pics + "/a.bmp", pics + "/link.bmp");
+    std::filesystem::create_symlink(pics + "/gone", pics + "/dangling.bmp");
+
+    form->RestoreFolder(pics);
+    const std::vector<std::string> expected = {"a.bmp", "b.BMP", "C.Bmp", "link.bmp", "ro.bmp"};
+    EXPECT_EQ(form->FileListBox1->Names(), expected);
+    EXPECT_EQ(Items(form->ListBox1), expected);
+    EXPECT_EQ(form->windowTitle(), "5 wallpaper(s) available");
+    EXPECT_EQ(form->Directory(), pics);
+}
+
+TEST_F(Selection, FolderWithoutBitmapsCountsZeroAndCreateDoesNothing)
+{
+    form->RestoreFolder(Folder("empty", {"readme.txt"}));
+    EXPECT_EQ(form->windowTitle(), "0 wallpaper(s) available");
+    ClickCreate();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(cursor.set.empty()) << "the cursor is not touched";
+    EXPECT_FALSE(std::filesystem::exists(main->Paths().DataDir));
+    EXPECT_TRUE(appBox.shown.empty());
+}
+
+TEST_F(Selection, RestoringTheStoredFolder)
+{
+    const std::string start = Folder("start", {});
+    const std::string pics = Folder("pics", {"sea.bmp"});
+    WriteBytes(tmp / "plain", "a file, not a folder");
+    const struct {
+        std::optional<std::string> ldir;
+        std::string folder; // where the controls end up
+        bool change;
+    } cases[] = {
+        {start, start, false},            // the starting folder is no change
+        {start + "/", start, false},      // nor is its form with a trailing "/"
+        {"", start, false},               // an empty text moves nothing
+        {tmp / "gone", start, false},     // a folder that has gone: dropped
+        {tmp / "plain/sub", start, false}, // a path through a regular file: dropped
+        {pics, pics, true},
+        {std::nullopt, "/", true},        // nothing stored: the root
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ldir.value_or("(none)"));
+        form->DirectoryListBox1->SetDirectory(start);
+        form->ListBox1->clear();
+        form->setWindowTitle("Please make a selection");
+        int changes = 0;
+        const auto probe = QObject::connect(form->DirectoryListBox1, &TDirectoryListBox::Change,
+                                            [&] { ++changes; });
+        form->RestoreFolder(c.ldir);
+        QObject::disconnect(probe);
+        EXPECT_EQ(form->Directory(), c.folder);
+        EXPECT_EQ(form->DirectoryListBox1->Directory(), c.folder);
+        EXPECT_EQ(changes, c.change ? 1 : 0);
+        if (!c.change) {
+            EXPECT_EQ(form->windowTitle(), "Please make a selection");
+            EXPECT_EQ(form->ListBox1->count(), 0);
+        } else {
+            EXPECT_TRUE(form->windowTitle().endsWith(" wallpaper(s) available"));
+        }
+    }
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(appBox.shown.empty());
+}
+
+TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
+{
+    const std::string top = Folder("top", {});
+    Folder("top/b", {"in b.bmp"});
+    Folder("top/A", {"in a.bmp", "two.bmp"});
+    Folder("top/.hidden", {});
+    Show();
+    form->RestoreFolder(top);
+    TDirectoryListBox* list = form->DirectoryListBox1;
+
+    const int here = list->CurrentFolderRow();
+    EXPECT_EQ(list->FolderAt(0), "/");
+    EXPECT_EQ(list->FolderAt(here), top);
+    EXPECT_EQ(list->FolderAt(here - 1), WithoutSlash(tmp.Dir()));
+    ASSERT_EQ(list->count(), here + 3) << "subfolders A and b; the hidden one is left out";
+    EXPECT_EQ(list->item(here + 1)->text(), "A");
+    EXPECT_EQ(list->item(here + 2)->text(), "b");
+
+    // At the change event the file list already holds the new folder.
+    std::vector<std::string> seen;
+    QObject::connect(list, &TDirectoryListBox::Change, [&] {
+        seen.push_back(form->FileListBox1->Directory() + " " +
+                       std::to_string(form->FileListBox1->Names().size()));
+    });
+    DoubleClickRow(list, here + 1);
+    EXPECT_EQ(form->Directory(), top + "/A");
+    EXPECT_EQ(Items(form->ListBox1), (std::vector<std::string>{"in a.bmp", "two.bmp"}));
+    EXPECT_EQ(form->windowTitle(), "2 wallpaper(s) available");
+
+    list->setCurrentRow(list->CurrentFolderRow() - 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->Directory(), top);
+    EXPECT_EQ(seen, (std::vector<std::string>{top + "/A 2", top + " 0"}));
+
+    // A folder removed after it was listed cannot be entered: the error box
+    // of the window, and everything stays.
+    std::filesystem::remove_all(top + "/b");
+    DoubleClickRow(list, list->CurrentFolderRow() + 2);
+    EXPECT_EQ(form->Directory(), top);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Cannot open folder " + top + "/b.");
+    EXPECT_EQ(box.shown[0].caption, "Pictoday");
+    EXPECT_EQ(box.shown[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(Selection, DriveBoxReturnsToTheFolderLastShownOnADrive)
+{
+    const std::string drive = Folder("drive", {});
+    const std::string sub = Folder("drive/sub", {"x.bmp"});
+    const std::string start = form->Directory();
+    ASSERT_NE(start.rfind(drive, 0), 0u) << "the test needs to start outside the temporary drive";
+    TDriveComboBox* drives = form->DriveComboBox1;
+    drives->SetDrives({"/", drive, tmp / "unplugged"});
+    EXPECT_EQ(drives->Drive(), "/");
+    form->RestoreFolder(sub);
+    EXPECT_EQ(drives->Drive(), drive);
+
+    emit drives->activated(0);
+    EXPECT_EQ(form->Directory(), start);
+    EXPECT_EQ(drives->Drive(), "/");
+    emit drives->activated(1);
+    EXPECT_EQ(form->Directory(), sub);
+    EXPECT_EQ(form->windowTitle(), "1 wallpaper(s) available");
+
+    std::filesystem::remove_all(sub);
+    emit drives->activated(0);
+    emit drives->activated(1);
+    EXPECT_EQ(form->Directory(), drive) << "the folder last shown has gone: the drive's root";
+    EXPECT_TRUE(box.shown.empty());
+
+    emit drives->activated(2);
+    EXPECT_EQ(form->Directory(), drive);
+    EXPECT_EQ(drives->Drive(), drive) << "the box goes back to the drive in use";
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Cannot open folder " + tmp / "unplugged.");
+    EXPECT_EQ(box.shown[0].caption, "Pictoday");
+}
+
+TEST_F(Selection, PickerPutsFolderSlashNameIntoTheEditOnly)
+{
+    const std::string pics = Folder("pics", {"sea.bmp", "sky.bmp"});
+    Show();
+    form->RestoreFolder(pics);
+    main->DisplayGroup->SetItemIndex(1);
+    const bool applyBefore = main->ApplyButton->isEnabled();
+    const auto applied = wallpaper.calls.size();
+
+    DoubleClickRow(form->ListBox1, 1);
+    EXPECT_EQ(main->BMPEdit->text().toStdString(), pics + "/sky.bmp");
+    EXPECT_EQ(main->DisplayGroup->ItemIndex(), 1);
+    EXPECT_EQ(main->ApplyButton->isEnabled(), applyBefore);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(ScheduleFile())) << "picking stores nothing";
+    EXPECT_EQ(wallpaper.calls.size(), applied) << "nor applies anything";
+
+    // At the root the join doubles the separator, and the path stays so.
+    form->RestoreFolder(std::nullopt);
+    ASSERT_EQ(form->Directory(), "/");
+    form->ListBox1->clear();
+    form->ListBox1->addItem("name.bmp"); // the list is a snapshot: no file needed
+    DoubleClickRow(form->ListBox1, 0);
+    EXPECT_EQ(main->BMPEdit->text(), "//name.bmp");
+
+    // No selected item: nothing changes, no box.
+    form->ListBox1->clear();
+    QTest::mouseDClick(form->ListBox1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(main->BMPEdit->text(), "//name.bmp");
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(appBox.shown.empty());
+    EXPECT_EQ(wallpaper.calls.size(), applied);
+}
+
+// ------------------------------------------------------------ the generator
+
+TEST_F(Selection, GeneratesThirtyTwoConsecutiveDays)
+{
+    const std::string pics = Folder("pics", {"one.bmp", "two.bmp", "three.bmp"});
+    const std::set<std::string> paths = {pics + "/one.bmp", pics + "/two.bmp", pics + "/three.bmp"};
+    form->RestoreFolder(pics);
+    const struct {
+        Date start, end;
+        int mode;
+    } cases[] = {
+        {year{2004} / 2 / 15, year{2004} / 3 / 17, 1},  // through 29 February
+        {year{2003} / 12 / 20, year{2004} / 1 / 20, 0}, // across the year end
+        {year{2004} / 1 / 31, year{2004} / 3 / 2, -1},  // from a month's last day, no display choice
+        {year{2003} / 2 / 20, year{2003} / 3 / 23, 1},  // a February without 29th
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DateKey(c.start));
+        std::filesystem::remove_all(main->Paths().DataDir); // made again when missing
+        main->Calendar1->setSelectedDate(ToQDate(c.start));
+        main->DisplayGroup->SetItemIndex(c.mode);
+        const QString shown = main->BMPEdit->text();
+        ClickCreate();
+
+        ASSERT_TRUE(std::filesystem::is_directory(main->Paths().DataDir));
+        EXPECT_EQ(SectionCount(ScheduleFile()), kScheduleDays);
+        EXPECT_EQ(AddDays(c.start, kScheduleDays - 1), c.end);
+        for (int d = 0; d < kScheduleDays; ++d) {
+            const auto entry = ReadScheduleEntry(fs, ScheduleFile(), AddDays(c.start, d));
+            ASSERT_TRUE(entry) << d;
+            EXPECT_TRUE(paths.count(entry->Wall)) << entry->Wall;
+            EXPECT_EQ(entry->DisplayMode, c.mode);
+        }
+        EXPECT_FALSE(ReadScheduleEntry(fs, ScheduleFile(), AddDays(c.start, -1)));
+        EXPECT_FALSE(ReadScheduleEntry(fs, ScheduleFile(), AddDays(c.end, 1)));
+
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].text, kDone);
+        EXPECT_EQ(box.shown[0].caption, "Schedule");
+        EXPECT_EQ(box.shown[0].flags, MB_ICONINFORMATION | MB_OK);
+        EXPECT_EQ(box.shown[0].cursor, crHandPoint) << "the box comes after the cursor is back";
+        EXPECT_EQ(cursor.set, (std::vector<TCursor>{crHourGlass, crHandPoint}));
+        EXPECT_EQ(main->BMPEdit->text(), shown) << "the day view is not refreshed";
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(appBox.shown.empty());
+}
+
+TEST_F(Selection, OneFileFillsEveryDayAndASecondRunReplacesTheFirst)
+{
+    const Date start = year{2004} / 2 / 15;
+    const Date before = AddDays(start, -1), after = AddDays(start, kScheduleDays);
+    StoreScheduleEntry(fs, main->Paths(), "/kept/before.bmp", 0, before);
+    StoreScheduleEntry(fs, main->Paths(), "/kept/after.bmp", 1, after);
+    main->Calendar1->setSelectedDate(ToQDate(start));
+    main->DisplayGroup->SetItemIndex(0);
+
+    const std::string single = Folder("single", {"only.bmp"});
+    form->RestoreFolder(single);
+    ClickCreate();
+    for (int d = 0; d < kScheduleDays; ++d)
+        EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), AddDays(start, d))->Wall, single + "/only.bmp");
+
+    const std::string many = Folder("many", {"a.bmp", "b.bmp"});
+    form->RestoreFolder(many);
+    main->DisplayGroup->SetItemIndex(1);
+    ClickCreate();
+    std::set<std::string> drawn;
+    for (int d = 0; d < kScheduleDays; ++d) {
+        const auto entry = ReadScheduleEntry(fs, ScheduleFile(), AddDays(start, d));
+        drawn.insert(entry->Wall);
+        EXPECT_EQ(entry->DisplayMode, 1);
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{many + "/a.bmp", many + "/b.bmp"}));
+    EXPECT_EQ(SectionCount(ScheduleFile()), kScheduleDays + 2) << "the same days, written over";
+    EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), before)->Wall, "/kept/before.bmp");
+    EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), after)->Wall, "/kept/after.bmp");
+}
+
+// Fixed seed, so the outcome is fixed; the bound is the chi-square value a
+// uniform draw exceeds once in a thousand runs.
+TEST(Generator, DrawsAreUniformAndIndependentPerDay)
+{
+    MemoryFileSystem files;
+    const ProgramPaths paths{"/p/", "/p/data/", "/p/data/shedule.dat"};
+    const std::vector<std::string> names = {"0.bmp", "1.bmp", "2.bmp", "3.bmp", "4.bmp"};
+    TRandom random;
+    random.Randomize(12345);
+    std::map<std::string, int> counts;
+    int repeats = 0, draws = 0;
+    const Date start = year{2004} / 2 / 15;
+    for (int run = 0; run < 400; ++run) {
+        GenerateSchedule(files, paths, "/f", names, start, 0, random, '/');
+        const TIniFile32 ini(paths.ScheduleFile, files);
+        std::string previous;
+        for (int d = 0; d < kScheduleDays; ++d) {
+            const std::string wall = ini.ReadString(DateKey(AddDays(start, d)), "Wall", "");
+            ++counts[wall];
+            ++draws;
+            repeats += wall == previous;
+            previous = wall;
+        }
+    }
+    ASSERT_EQ(counts.size(), names.size()) << "every name is drawn, the last one included";
+    const double expected = double(draws) / double(names.size());
+    double chi2 = 0;
+    for (const auto& [wall, n] : counts) {
+        EXPECT_EQ(wall.substr(0, 3), "/f/");
+        chi2 += (n - expected) * (n - expected) / expected;
+    }
+    EXPECT_LT(chi2, 18.47) << "df 4, p 0.001";
+    // Independent draws repeat the day before about one time in five.
+    EXPECT_GT(repeats, draws / 10);
+    EXPECT_LT(repeats, draws * 3 / 10);
+
+    files.files.clear();
+    GenerateSchedule(files, paths, "/f", {}, start, 0, random, '/');
+    EXPECT_TRUE(files.files.empty()) << "an empty list writes nothing";
+}
+
+// Root may write anywhere, so the failure comes from the path: the data
+// folder's parent is a regular file.
+TEST_F(Selection, FailedGenerationPutsTheCursorBackAndReachesTheErrorBox)
+{
+    form->RestoreFolder(Folder("pics", {"sea.bmp"}));
+    std::filesystem::remove_all(tmp / "prog");
+    WriteBytes(tmp / "prog", "a file where the program folder was");
+    ClickCreate();
+    EXPECT_TRUE(box.shown.empty()) << "no confirmation";
+    EXPECT_EQ(cursor.set, (std::vector<TCursor>{crHourGlass, crHandPoint}));
+    ASSERT_EQ(appBox.shown.size(), 1u);
+    EXPECT_EQ(appBox.shown[0].text, "Cannot create file " + ScheduleFile() + ".");
+    EXPECT_EQ(appBox.shown[0].caption, "Pictoday");
+    EXPECT_EQ(appBox.shown[0].flags, MB_OK | MB_ICONERROR);
+}
+
+// ----------------------------------------------------- opening and placing
+
+TEST_F(Selection, OpeningForScheduleAndForPicking)
+{
+    form->OpenForSchedule();
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[0].text, kBefore);
+    EXPECT_FALSE(box.shown[0].windowVisible) << "the first hint comes before the window";
+    EXPECT_EQ(box.shown[1].text, kAfter);
+    EXPECT_TRUE(box.shown[1].windowVisible) << "the second one over the window";
+    for (const auto& shown : box.shown) {
+        EXPECT_EQ(shown.caption, "Schedule");
+        EXPECT_EQ(shown.flags, MB_ICONINFORMATION | MB_OK);
+    }
+    EXPECT_EQ(form->windowTitle(), "Create Wallpapers shedule");
+    EXPECT_TRUE(form->SheduleButton->isVisible());
+
+    form->OpenForPicking();
+    EXPECT_EQ(form->windowTitle(), "Please make a selection");
+    EXPECT_FALSE(form->SheduleButton->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(box.shown.size(), 2u);
+
+    // The caption a button set lasts until the next change of folder.
+    form->RestoreFolder(Folder("pics", {"a.bmp"}));
+    EXPECT_EQ(form->windowTitle(), "1 wallpaper(s) available");
+}
+
+TEST_F(Selection, AppearsAtTheMainWindowsRightEdgeEachTimeItIsShown)
+{
+    main->move(100, 50);
+    form->OpenForPicking();
+    const int mainWidth = main->frameGeometry().width();
+    EXPECT_EQ(form->pos(), QPoint(100 + mainWidth, 50));
+
+    main->move(200, 60);
+    form->OpenForSchedule();
+    EXPECT_EQ(form->pos(), QPoint(100 + mainWidth, 50)) << "already shown: not placed again";
+
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    form->OpenForPicking();
+    EXPECT_EQ(form->pos(), QPoint(200 + mainWidth, 60));
+}
+
+TEST_F(Selection, StartsInTheStoredFolderAndDropsWhatCannotBeRead)
+{
+    const std::string pics = Folder("pics", {"sea.bmp", "hill.bmp"});
+    const std::string cwd = NormalizeFolder(".");
+    const auto put = [](std::uint32_t type, const std::string& data) {
+        const auto key = SystemRegistryStore().OpenKey(HKEY_CURRENT_USER, SettingsKey.substr(1), true);
+        ASSERT_TRUE(key);
+        SystemRegistryStore().SetValue(*key, "Ldir", type, data);
+        SystemRegistryStore().CloseKey(*key);
+    };
+    const struct {
+        std::uint32_t type;
+        std::string data;
+        std::string folder;
+    } cases[] = {
+        {REG_SZ, pics + '\0', pics},
+        {REG_SZ, std::string(1, '\0'), cwd},      // the empty text moves nothing
+        {REG_DWORD, std::string(4, '\0'), cwd},   // a mistyped value is dropped
+        {REG_SZ, tmp / "gone" + '\0', cwd},        // so is a folder that has gone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        put(c.type, c.data);
+        form = NewForm();
+        EXPECT_EQ(form->Directory(), c.folder);
+        if (c.folder == pics)
+            EXPECT_EQ(form->windowTitle(), "2 wallpaper(s) available");
+        EXPECT_TRUE(box.shown.empty());
+    }
+}
