@@ -8,11 +8,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "app/Application.h"
 #include "app/Pictures.h"
 #include "app/Text.h"
+#include "app/TrayIcon.h"
+#include "info/HelpFile.h"
+#include "info/InfoUnit.h"
 #include "selection/SelUnit.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
@@ -118,6 +122,13 @@ void TMainForm::BuildLayout()
     MenuItem1 = TrayPopMenu->addSeparator();
     Exit1 = TrayPopMenu->addAction(QStringLiteral("E&xit"));
 
+    // The icon comes before the window is first shown.
+    TrayIcon1 = new TTrayIcon(this, services_.Tray);
+    TrayIcon1->SetHint(QStringLiteral("Pictoday"));
+    TrayIcon1->SetIcon(ProgramIcon());
+    TrayIcon1->SetPopupMenu(TrayPopMenu);
+    TrayIcon1->SetMinimizeToTray(true);
+    TrayIcon1->SetIconVisible(true);
 
     OpenDialog1.Title = "Select a bitmap file...";
     OpenDialog1.Filters = {{"Bitmap files (*.bmp)", "*.bmp"}, {"All files", "*"}};
@@ -129,8 +140,12 @@ void TMainForm::BuildLayout()
     connect(OptionsAutorun, &QToolButton::clicked, this, [this] { OptionsAutorunClick(); });
     connect(ApplyButton, &TOvalButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(ShowWindow1, &QAction::triggered, this, [this] { ShowWindow1Click(); });
+    connect(HideWindow1, &QAction::triggered, this, [this] { HideWindow1Click(); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
     connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
+    connect(ToolButton8, &QToolButton::clicked, this, [this] { ToolButton8Click(); });
+    connect(AboutButton, &QToolButton::clicked, this, [this] { AboutButtonClick(); });
     connect(Calendar1, &TMonthCalendar::Click, this, [this] { Calendar1Click(); });
     connect(Calendar1, &TMonthCalendar::GetMonthInfo, this,
             [this](int month) { Calendar1GetMonthInfo(month); });
@@ -224,6 +239,14 @@ void TMainForm::ToolButton1Click() { close(); }
 
 void TMainForm::Exit1Click() { close(); }
 
+void TMainForm::ShowWindow1Click() { TrayIcon1->ShowMainWindow(); }
+
+void TMainForm::HideWindow1Click()
+{
+    TrayIcon1->MinimizeApplication();
+    TrayIcon1->HideMainWindow();
+}
+
 void TMainForm::ToolButton2Click()
 {
     if (SelectionForm)
@@ -234,6 +257,21 @@ void TMainForm::ToolButton4Click()
 {
     if (SelectionForm)
         SelectionForm->OpenForSchedule();
+}
+
+void TMainForm::ToolButton8Click()
+{
+    // From the executable's path each time, not from ProgramDir.
+    OpenHelpFile(services_.Shell ? *services_.Shell : SystemShellOpen(), services_.ExecutablePath,
+                 services_.Separator);
+}
+
+void TMainForm::AboutButtonClick()
+{
+    if (!InfoForm)
+        return;
+    InfoForm->PageControl1->setCurrentIndex(0);
+    InfoForm->exec();
 }
 
 Date TMainForm::SelectedDate() const { return ToDate(Calendar1->selectedDate()); }

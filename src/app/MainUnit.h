@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
 #include "platform/ScreenCursor.h"
+#include "platform/ShellOpen.h"
 #include "schedule/DateKey.h"
 #include "schedule/Paths.h"
 #include "schedule/Random.h"
@@ -24,11 +25,14 @@ class QToolButton;
 
 namespace pictoday {
 
+class ITrayArea;
+class TInfoForm;
 class TMonthCalendar;
 class TOvalButton;
 class TSelectionForm;
 class TRadioGroup;
 class TToolBar;
+class TTrayIcon;
 
 // What the main window needs of the world; tests hand in doubles.
 struct MainServices {
@@ -44,6 +48,8 @@ struct MainServices {
     std::string ExecutablePath; // the program's own file
     std::string UserDataFolder; // where data goes when the program's folder is read-only
     char Separator = '/';
+    ITrayArea* Tray = nullptr;   // the notification area; null: the system's
+    IShellOpen* Shell = nullptr; // opens files and addresses; null: the system's
 };
 
 // Writes TileWallpaper (the mode as text), then asks the system to set the
@@ -67,9 +73,17 @@ public:
     void ToolButton1Click();
     void Exit1Click();
 
+    // The tray menu.
+    void ShowWindow1Click();
+    void HideWindow1Click();
+
     // "Wallpaper selection" and "Shedule" open the selection window.
     void ToolButton2Click();
     void ToolButton4Click();
+
+    // "Help" opens help.chm beside the executable; "About" shows InfoForm.
+    void ToolButton8Click();
+    void AboutButtonClick();
 
     // The day view.
     void ShowEntryForSelectedDate();
@@ -114,8 +128,10 @@ public:
     QAction* HideWindow1;
     QAction* MenuItem1;
     QAction* Exit1;
-    // Set by the program once that window exists.
+    TTrayIcon* TrayIcon1;
+    // Set by the program once those windows exist.
     TSelectionForm* SelectionForm = nullptr;
+    TInfoForm* InfoForm = nullptr;
     std::vector<QIcon> ImageList1;
     OpenDialogOptions OpenDialog1;
 

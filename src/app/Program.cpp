@@ -10,6 +10,7 @@
 #include "platform/DesktopWallpaper.h"
 #include "platform/Display.h"
 #include "platform/RegistryStore.h"
+#include "platform/ShellOpen.h"
 #include "platform/System.h"
 #include "selection/SelUnit.h"
 
@@ -37,7 +38,8 @@ int RunPictoday(int argc, char** argv)
     TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
                                             SystemRegistryStore(), app.Title()});
     MainForm.SelectionForm = &SelectionForm;
-    TInfoForm InfoForm(&MainForm);
+    TInfoForm InfoForm(SystemShellOpen(), &MainForm);
+    MainForm.InfoForm = &InfoForm;
 
     MainForm.show();
     return app.exec();

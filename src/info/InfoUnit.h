@@ -1,13 +1,38 @@
 #pragma once
 #include <QDialog>
 
+#include "platform/ShellOpen.h"
+
+class QFrame;
+class QLabel;
+class QTabWidget;
+
 namespace pictoday {
 
-// The Information window, shown modally by "About".
+class TOvalButton;
+class TURLLabel;
+
+// The modal result "Close" ends the window with.
+inline constexpr int mrAbort = 3;
+
+// The Information window, shown modally by "About"; created once, then only
+// shown and hidden.
 class TInfoForm : public QDialog {
     Q_OBJECT
-public:
-    explicit TInfoForm(QWidget* parent = nullptr);
+  public:
+    explicit TInfoForm(IShellOpen& shell, QWidget* parent = nullptr);
+
+    void OvalButton1Click();
+
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QFrame* Panel1;
+    QLabel* Label1;
+    QLabel* Label4;
+    TURLLabel* URLLabel1;
+    TURLLabel* URLLabel2;
+    QLabel* Image1;
+    TOvalButton* OvalButton1;
 };
 
 } // namespace pictoday

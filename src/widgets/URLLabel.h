@@ -1,0 +1,43 @@
+#pragma once
+#include <QLabel>
+#include <string>
+
+#include "platform/ShellOpen.h"
+
+namespace pictoday {
+
+enum class TURLType { utHTTP, utFTP, utMailTo };
+
+// "http://", "ftp://" or "mailto:".
+const char* URLPrefix(TURLType type);
+
+// What a click opens: the caption itself when a lower-cased copy of it
+// holds the kind's prefix anywhere, otherwise the prefix and the caption.
+std::string URLTarget(const std::string& caption, TURLType type);
+
+// An underlined link label: blue while the pointer is over it, black
+// otherwise; a click hands its target to the shell.
+class TURLLabel : public QLabel {
+    Q_OBJECT
+  public:
+    TURLLabel(const QString& caption, TURLType type, IShellOpen& shell, QWidget* parent = nullptr);
+
+    TURLType URLType() const { return type_; }
+    void SetURLType(TURLType type) { type_ = type; }
+    std::string Target() const;
+
+  protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void SetColour(const QColor& colour);
+
+    TURLType type_;
+    IShellOpen& shell_;
+    bool pressed_ = false;
+};
+
+} // namespace pictoday

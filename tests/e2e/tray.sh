@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The notification-area icon of the real program, in a real X11 tray (trayer) on the
+# sandbox's display: the icon appears, a right click opens the menu at the pointer,
+# minimising leaves no window on screen or taskbar, a double-click brings the window back
+# to the front, and "Exit" from the menu ends the program and takes the icon away. Without
+# a tray, minimising is an ordinary minimise: the window stays within reach.
+#
+#   tests/sandbox --display -- tests/e2e/tray.sh path/to/pictoday
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
+
+(($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
+[[ -x $1 ]] || { echo "FAIL: $1 is not an executable" >&2; exit 1; }
+[[ -n ${DISPLAY:-} ]] || { echo "FAIL: no DISPLAY: run me through tests/sandbox --display" >&2; exit 1; }
+command -v trayer >/dev/null || { echo "FAIL: trayer not found (scripts/install-deps --test)" >&2; exit 1; }
+
+work=$(mktemp -d)
+cp "$1" "$work/pictoday"
+app_pid='' tray_pid=''
+cleanup() {
+  local pid
+  for pid in $app_pid $tray_pid; do kill -KILL "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+show_log() {
+  [[ -f $work/stderr ]] || return 0
+  echo "--- program stderr ---" >&2
+  cat "$work/stderr" >&2 || true
+}
+
+# Polls a condition for up to ten seconds; the condition is a command.
+await() {
+  local _
+  for _ in {1..100}; do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+unmapped() { ! viewable "$1"; }
+gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+# Windows that the program shows on screen right now, the icon left out.
+shown_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [[ $w == "$icon" ]] || echo "$w"
+  done
+}
+no_shown_window() { [[ -z $(shown_windows) ]]; }
+icon_in_tray() {
+  icon=$(xwininfo -tree -id "$panel" 2>/dev/null | awk '/"Pictoday"/ {print $1; exit}')
+  [[ -n $icon ]] || return 1
+  icon=$((icon)) # xdotool speaks decimal
+  viewable "$icon"
+}
+main_is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$main" ]]; }
+find_menu() {
+  local w
+  menu=''
+  for w in $(shown_windows); do
+    [[ $w == "$main" ]] || { menu=$w; return 0; }
+  done
+  return 1
+}
+
+start_program() {
+  (cd "$work" && exec ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+}
+in_client_list() { wmctrl -l | awk '{print $1}' | grep -qix "$(printf '0x%08x' "$1")"; }
+iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
+
+# --- no tray yet: an ordinary minimise -------------------------------------------------
+
+icon=''
+start_program
+main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
+  true
+[[ -n $main ]] || fail "no main window within 20 s"
+xdotool windowminimize "$main"
+await iconic "$main" || fail "without a tray the window did not minimise"
+# The window manager can only bring back a window that the program has not taken away.
+wmctrl -i -a "$(printf '0x%x' "$main")"
+await viewable "$main" || fail "without a tray the minimised window could not be restored"
+in_client_list "$main" || fail "without a tray the window left the taskbar"
+wmctrl -i -c "$(printf '0x%x' "$main")"
+await eval '! kill -0 "$app_pid" 2>/dev/null' || fail "program still running after close"
+wait "$app_pid" || fail "program failed after close"
+app_pid=''
+
+# --- the tray, then the program --------------------------------------------------------
+
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+  --transparent false </dev/null >"$work/trayer.log" 2>&1 &
+tray_pid=$!
+panel=$(timeout 20 xdotool search --sync --classname '^panel$' 2>/dev/null | head -n 1) || true
+[[ -n $panel ]] || fail "trayer did not come up: $(cat "$work/trayer.log")"
+
+start_program
+await icon_in_tray || fail "no Pictoday icon in the tray within 10 s"
+main=''
+await eval '[[ -n $(shown_windows) ]]' || fail "no main window within 10 s"
+main=$(shown_windows | head -n 1)
+[[ $(xdotool getwindowname "$main") == Pictoday ]] || fail "the shown window is not the main window"
+
+# --- right button: the menu opens at the pointer ---------------------------------------
+
+xdotool mousemove --window "$icon" 8 8 click 3
+menu=''
+await find_menu || fail "a right click on the icon opened no menu"
+eval "$(xdotool getmouselocation --shell)"
+px=$X py=$Y
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+# Qt may flip the menu to keep it on the screen, so the pointer is at one of its corners.
+((px >= X - 2 && px <= X + WIDTH + 2 && py >= Y - 2 && py <= Y + HEIGHT + 2)) ||
+  fail "menu at ${X},${Y} ${WIDTH}x${HEIGHT}, pointer at ${px},${py}"
+xdotool key Escape
+await unmapped "$menu" || fail "Escape did not close the menu"
+
+# --- minimise: no window left on screen or on the taskbar ------------------------------
+
+xdotool windowminimize "$main"
+await no_shown_window || fail "after minimising these windows are still shown: $(shown_windows)"
+! in_client_list "$main" ||
+  fail "the minimised window is still in the window manager's client list (taskbar)"
+viewable "$icon" || fail "the icon went away when the window was minimised"
+
+# --- double-click: the window is back, in front ----------------------------------------
+
+xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
+await viewable "$main" || fail "a double-click on the icon did not bring the window back"
+await main_is_active || fail "the window came back, but not to the front"
+
+# --- Exit from the menu while in the tray: the program ends, the icon goes -------------
+
+xdotool windowminimize "$main"
+await no_shown_window || fail "the second minimise left windows shown: $(shown_windows)"
+xdotool mousemove --window "$icon" 8 8 click 3
+await find_menu || fail "no menu on the second right click"
+xdotool key x
+await eval '! kill -0 "$app_pid" 2>/dev/null' || fail "program still running 10 s after Exit"
+status=0
+wait "$app_pid" || status=$?
+app_pid=''
+((status == 0)) || fail "program exited with status $status after Exit"
+await gone "$icon" || fail "the icon is still in the tray after the program ended"
+
+echo "PASS: no tray: ordinary minimise; icon in the tray, menu at the pointer, minimise to tray, double-click restore," \
+     "Exit from the menu removes the icon"
