@@ -17,6 +17,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
+#include "platform/posix_files.h"
 #include "settings/Registry.h"
 
 namespace pictoday {
@@ -152,44 +153,6 @@ bool IsUtf8(std::string_view s)
 
 // ---------------------------------------------------------------- files
 
-std::string FolderPart(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A link is followed, not replaced: the file it names gets the new content.
-std::string FollowLinks(std::string path)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        char target[PATH_MAX];
-        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-        if (n <= 0)
-            return path;
-        const std::string next(target, std::size_t(n));
-        path = (next.front() == '/') ? next : FolderPart(path) + "/" + next;
-    }
-    return path;
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
 // Each missing folder along the path is made with the mode.
 bool MakeFolders(const std::string& path, mode_t mode)
 {
@@ -203,38 +166,6 @@ bool MakeFolders(const std::string& path, mode_t mode)
         if (end == std::string::npos)
             return true;
     }
-}
-
-// Readers see either the old file or the new one whole: a temporary file
-// beside it, flushed, then renamed over it. An existing file keeps its mode,
-// and one without write bits is refused, also for root.
-bool AtomicWrite(const std::string& path, std::string_view data, mode_t newMode)
-{
-    const std::string target = FollowLinks(path);
-    struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return false;
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0))
-        return false;
-    const std::string folder = FolderPart(target);
-    std::string temp = folder + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, exists ? (old.st_mode & 07777) : newMode) == 0;
-    ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
 }
 
 // A file we are about to rewrite held lines we could not read: keep its
@@ -254,7 +185,7 @@ bool KeepCopy(const std::string& path, std::string_view bytes)
             continue;
         if (fd < 0)
             return false;
-        const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+        const bool ok = posix::WriteAll(fd, bytes) && fsync(fd) == 0;
         if (close(fd) == 0 && ok)
             return true;
         unlink(name.c_str());
@@ -599,7 +530,8 @@ bool SaveHive(const std::string& file, const LoadedHive& loaded)
         return false;
     if (loaded.existed && !loaded.hive.clean && !KeepCopy(file, loaded.bytes))
         return false;
-    return MakeFolders(FolderPart(file), 0700) && AtomicWrite(file, FormatHive(loaded.hive), 0600);
+    return MakeFolders(posix::FolderPart(file), 0700) &&
+           posix::ReplaceFile(file, FormatHive(loaded.hive), 0600);
 }
 
 // A name the file can hold on one line.
@@ -740,7 +672,7 @@ public:
             const auto entry = (SameName(name, kRunValue) && type == REG_SZ)
                                    ? DesktopEntryFor(std::string(data))
                                    : std::nullopt;
-            return entry && AtomicWrite(AutostartFile(opened->location), *entry, 0644);
+            return entry && posix::ReplaceFile(AutostartFile(opened->location), *entry, 0644);
         }
         std::optional<LoadedHive> loaded = LoadHive(opened->location);
         const auto parts = SplitKeyPath(opened->keyPath);
