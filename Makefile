@@ -31,3 +31,22 @@ screenshot: test-deps
 
 clean:
 	rm -rf $(BUILD)
+
+# The core and the Win32 back ends, cross-built with MinGW-w64 and tested under Wine.
+WINDOWS_BUILD := build-windows
+
+.PHONY: test-windows windows-deps clean-windows
+
+windows-deps:
+	scripts/install-deps --windows
+
+test-windows: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DPICTODAY_GUI=OFF
+	cmake --build $(WINDOWS_BUILD)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$$(nproc)
+
+clean: clean-windows
+
+clean-windows:
+	rm -rf $(WINDOWS_BUILD)

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Kept apart from the registry tests: <windows.h> and settings/Registry.h
+// both name HKEY_CURRENT_USER and cannot meet in one file.
+
+// While it lives, HKEY_LOCAL_MACHINE\<path> may only be read, by anybody (a
+// DACL that allows KEY_READ alone, set with RegSetKeySecurity); afterwards
+// the key has its own rights back.
+class ReadOnlyMachineKey {
+public:
+    explicit ReadOnlyMachineKey(const std::string& path);
+    ~ReadOnlyMachineKey();
+    ReadOnlyMachineKey(const ReadOnlyMachineKey&) = delete;
+    ReadOnlyMachineKey& operator=(const ReadOnlyMachineKey&) = delete;
+
+    // Empty when the rights are in place, else what failed.
+    const std::string& Error() const { return error_; }
+
+private:
+    void* key_ = nullptr;
+    std::vector<unsigned char> saved_;
+    bool applied_ = false;
+    std::string error_;
+};

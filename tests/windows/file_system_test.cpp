@@ -1,0 +1,148 @@
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/FileSystem.h"
+#include "platform/FileSystemTesting.h"
+
+using namespace pictoday;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        for (int n = 0;; ++n) {
+            path_ = fs::temp_directory_path() /
+                    ("pictoday-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+            if (fs::create_directory(path_))
+                break;
+        }
+    }
+    ~TempFolder()
+    {
+        // Read-only files would stop the removal.
+        for (const auto& entry : fs::recursive_directory_iterator(path_))
+            SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove_all(path_);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder with a trailing separator, the form the program joins to.
+    std::string Dir() const { return path_.string() + "\\"; }
+    std::string operator/(const std::string& name) const { return Dir() + name; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::size_t EntriesIn(const std::string& dir)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class Win32Files : public ::testing::Test {
+protected:
+    IFileSystem& files = SystemFileSystem();
+    TempFolder tmp;
+    void TearDown() override { SetBeforeReplaceHook(nullptr); }
+};
+
+TEST_F(Win32Files, SaveReplacesTheWholeFileInOneStep)
+{
+    const std::string file = tmp / "shedule.dat";
+    WriteBytes(file, "old bytes, longer than the new ones\r\n");
+    std::string atReplace;
+    SetBeforeReplaceHook([&] { atReplace = ReadBytes(file); });
+
+    EXPECT_TRUE(files.WriteWholeFile(file, "new\r\n\0x"s));
+    EXPECT_EQ(atReplace, "old bytes, longer than the new ones\r\n")
+        << "the old file was touched first";
+    EXPECT_EQ(ReadBytes(file), "new\r\n\0x"s);
+    EXPECT_EQ(EntriesIn(tmp.Dir()), 1u) << "a temporary file was left behind";
+
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_TRUE(files.WriteWholeFile(tmp / "fresh.dat", ""));
+    EXPECT_TRUE(files.FileExists(tmp / "fresh.dat"));
+    EXPECT_EQ(ReadBytes(tmp / "fresh.dat"), "");
+}
+
+TEST_F(Win32Files, SaveRefusesWhatCannotBeReplaced)
+{
+    const std::string readOnly = tmp / "ro.dat";
+    WriteBytes(readOnly, "keep");
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    fs::create_directory(tmp / "dir.dat");
+    WriteBytes(tmp / "plain", "");
+    for (const std::string& path :
+         {tmp / "missing\\x.dat", tmp / "dir.dat", readOnly, tmp / "plain\\x.dat"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(files.WriteWholeFile(path, "new"));
+    }
+    EXPECT_EQ(ReadBytes(readOnly), "keep");
+    EXPECT_EQ(EntriesIn(tmp.Dir()), 3u) << "a temporary file was left behind";
+}
+
+TEST_F(Win32Files, SaveOverAFileHeldOpenFailsWithoutLeavingTheNewContentBehind)
+{
+    // As a virus scanner or an editor may hold it: reading shared, deleting not.
+    const std::string file = tmp / "shedule.dat";
+    WriteBytes(file, "old");
+    const HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(files.WriteWholeFile(file, "new"));
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(EntriesIn(tmp.Dir()), 1u) << "the temporary file was left behind";
+}
+
+TEST_F(Win32Files, FilesAndFoldersAreToldApart)
+{
+    WriteBytes(tmp / "a.bmp", "BM");
+    fs::create_directory(tmp / "pics");
+    const std::string missing = tmp / "missing";
+    EXPECT_TRUE(files.FileExists(tmp / "a.bmp"));
+    EXPECT_FALSE(files.FileExists(tmp / "pics"));
+    EXPECT_FALSE(files.FileExists(missing));
+    EXPECT_TRUE(files.DirectoryExists(tmp / "pics"));
+    EXPECT_FALSE(files.DirectoryExists(tmp / "a.bmp"));
+    EXPECT_FALSE(files.DirectoryExists(missing));
+
+    EXPECT_EQ(files.ReadWholeFile(tmp / "a.bmp"), "BM");
+    EXPECT_EQ(files.ReadWholeFile(missing), std::nullopt);
+
+    EXPECT_FALSE(files.CreateDir(tmp / "missing\\deeper")) << "only the last folder is made";
+    EXPECT_TRUE(files.CreateDir(tmp / "data"));
+    EXPECT_TRUE(files.DirectoryExists(tmp / "data"));
+    EXPECT_TRUE(files.CanCreateIn(tmp / "data\\"));
+    EXPECT_FALSE(files.CanCreateIn(tmp / "missing\\"));
+    EXPECT_EQ(EntriesIn(tmp / "data"), 0u) << "the probe was left behind";
+
+    EXPECT_TRUE(files.RemoveFile(tmp / "a.bmp"));
+    EXPECT_FALSE(files.FileExists(tmp / "a.bmp"));
+    EXPECT_FALSE(files.RemoveFile(tmp / "a.bmp"));
+}

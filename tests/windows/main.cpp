@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+int main(int argc, char** argv)
+{
+    // Text mode would end each line with "\r\n", and test discovery would
+    // take the "\r" for part of the names.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
