@@ -50,3 +50,41 @@ clean: clean-windows
 
 clean-windows:
 	rm -rf $(WINDOWS_BUILD)
+
+# The whole ctest suite built with AddressSanitizer and UBSan; leak reports
+# from third-party libraries are listed in scripts/lsan.supp.
+ASAN_BUILD := build-asan
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# libFuzzer targets (fuzz/run), each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 30
+
+.PHONY: test-asan fuzz bench clean-asan clean-fuzz
+
+test-asan: test-deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS=$(ASAN_FLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+	$(ASAN_ENV) cmake --build $(ASAN_BUILD)
+	$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc)
+
+fuzz:
+	scripts/install-deps --fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
+
+# Start-up, idle and engine figures beside their peers; not part of test or CI.
+bench:
+	scripts/install-deps --bench
+	$(MAKE) --no-print-directory build
+	bench/measure/run $(BUILD)
+
+clean: clean-asan clean-fuzz
+
+clean-asan:
+	rm -rf $(ASAN_BUILD)
+
+clean-fuzz:
+	rm -rf build-fuzz

@@ -74,6 +74,7 @@ start_program() {
   app_pid=$!
 }
 in_client_list() { wmctrl -l | awk '{print $1}' | grep -qix "$(printf '0x%08x' "$1")"; }
+not_in_client_list() { ! in_client_list "$1"; }
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 
 # --- no tray yet: an ordinary minimise -------------------------------------------------
@@ -127,7 +128,8 @@ await unmapped "$menu" || fail "Escape did not close the menu"
 
 xdotool windowminimize "$main"
 await no_shown_window || fail "after minimising these windows are still shown: $(shown_windows)"
-! in_client_list "$main" ||
+# The window manager drops the entry when it sees the unmap: give it its moment.
+await not_in_client_list "$main" ||
   fail "the minimised window is still in the window manager's client list (taskbar)"
 viewable "$icon" || fail "the icon went away when the window was minimised"
 

@@ -1,0 +1,53 @@
+// The smallest Qt 6 program of Pictoday's shape: one fixed window and a tray
+// icon with a menu; minimising puts the window away behind the icon. The
+// idle measurement runs it beside the real program.
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace {
+
+class Window : public QWidget {
+public:
+    Window()
+    {
+        setWindowTitle(QStringLiteral("Bare tray window"));
+        setFixedSize(436, 195);
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter(&pixmap).fillRect(2, 2, 12, 12, QColor(120, 190, 240));
+        menu_.addAction(QStringLiteral("&Show window"), this, [this] { showNormal(); });
+        menu_.addAction(QStringLiteral("E&xit"), qApp, &QApplication::quit);
+        tray_.setIcon(QIcon(pixmap));
+        tray_.setToolTip(QStringLiteral("Bare"));
+        tray_.setContextMenu(&menu_);
+        tray_.show();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+            QSystemTrayIcon::isSystemTrayAvailable())
+            hide();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QMenu menu_;
+    QSystemTrayIcon tray_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Window window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,79 @@
+// The user store's REGEDIT4 reader on arbitrary text. Whatever it reads, the
+// text it would write for that must read back clean as the very same keys
+// and values, and write again as the same text. Values set through the
+// store, with any type and bytes, must also come back byte for byte.
+//
+// The reader lives in the store's own source file, behind an unnamed
+// namespace; this target compiles that file into itself to reach it.
+#include "platform/registry_store_linux.cpp"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace pictoday;
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+bool SameHive(const Hive& a, const Hive& b)
+{
+    if (a.keys.size() != b.keys.size())
+        return false;
+    for (std::size_t k = 0; k < a.keys.size(); ++k) {
+        const Key& x = a.keys[k];
+        const Key& y = b.keys[k];
+        if (x.path != y.path || x.values.size() != y.values.size())
+            return false;
+        for (std::size_t v = 0; v < x.values.size(); ++v)
+            if (x.values[v].name != y.values[v].name ||
+                x.values[v].value.type != y.values[v].value.type ||
+                x.values[v].value.data != y.values[v].value.data)
+                return false;
+    }
+    return true;
+}
+
+void CheckRoundTrip(const Hive& hive)
+{
+    const std::string text = FormatHive(hive);
+    const Hive again = ParseHive(text);
+    if (!again.clean)
+        Fail("written text does not read back clean");
+    if (!SameHive(hive, again))
+        Fail("written text reads back as other keys or values");
+    if (FormatHive(again) != text)
+        Fail("writing twice gives different text");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    Hive hive = ParseHive(in.ConsumeRandomLengthString(4096));
+    CheckRoundTrip(hive);
+
+    // What SetValue would store, the way it stores it.
+    bool changed = false;
+    while (in.remaining_bytes() > 0) {
+        const std::string path = in.ConsumeRandomLengthString(16);
+        const std::string name = in.ConsumeRandomLengthString(16);
+        const std::uint32_t type = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint32_t>(0, 4)
+                                                    : in.ConsumeIntegral<std::uint32_t>();
+        const std::string bytes = in.ConsumeRandomLengthString(200);
+        const auto parts = SplitKeyPath(path);
+        if (!parts || !StorableName(name))
+            continue;
+        SetIn(hive.Ensure(*parts), name, RegValue{type, bytes});
+        changed = true;
+    }
+    if (changed)
+        CheckRoundTrip(hive);
+    return 0;
+}

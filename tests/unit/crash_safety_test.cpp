@@ -1,0 +1,354 @@
+// Kills and full disks in the middle of saving the schedule: whatever
+// happens, the file on disk is one the engine meant to write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "platform/FileSystem.h"
+#include "platform/FileSystemTesting.h"
+#include "schedule/Errors.h"
+#include "schedule/Generator.h"
+#include "schedule/IniFiles32.h"
+#include "schedule/Schedule.h"
+
+using namespace pictoday;
+using namespace std::chrono;
+
+namespace {
+
+// Files in memory; every save is kept, in order.
+class RecordingFileSystem final : public IFileSystem {
+public:
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    std::vector<std::string> saves;
+
+    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+    bool DirectoryExists(const std::string& path) override { return folders.count(path) != 0; }
+    bool CreateDir(const std::string& path) override { return folders.insert(path).second; }
+    bool CanCreateIn(const std::string& folder) override { return DirectoryExists(folder); }
+    std::optional<std::string> ReadWholeFile(const std::string& path) override
+    {
+        const auto it = files.find(path);
+        return it == files.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool WriteWholeFile(const std::string& path, std::string_view data) override
+    {
+        saves.emplace_back(data);
+        files[path] = std::string(data);
+        return true;
+    }
+    bool RemoveFile(const std::string& path) override { return files.erase(path) != 0; }
+};
+
+// A disk that has no room left.
+class FullFileSystem final : public IFileSystem {
+public:
+    RecordingFileSystem inner;
+    bool FileExists(const std::string& p) override { return inner.FileExists(p); }
+    bool DirectoryExists(const std::string& p) override { return inner.DirectoryExists(p); }
+    bool CreateDir(const std::string& p) override { return inner.CreateDir(p); }
+    bool CanCreateIn(const std::string& p) override { return inner.CanCreateIn(p); }
+    std::optional<std::string> ReadWholeFile(const std::string& p) override
+    {
+        return inner.ReadWholeFile(p);
+    }
+    bool WriteWholeFile(const std::string&, std::string_view) override
+    {
+        errno = ENOSPC;
+        return false;
+    }
+    bool RemoveFile(const std::string& p) override { return inner.RemoveFile(p); }
+};
+
+const std::string kFolder = "/home/someone/Pictures/[2004] Holiday";
+const Date kStart = year{2004} / 2 / 15;
+constexpr std::uint32_t kSeed = 20040215;
+
+// A schedule someone already has: one day the generation rewrites, one it
+// leaves alone.
+const std::string kExisting = "\r\n[16\\02\\2004]\r\nWall=/old/one.bmp\r\nTile=1\r\n"
+                              "\r\n[01\\01\\2004]\r\nWall=/old/two.bmp\r\nTile=0\r\n";
+
+std::vector<std::string> Names()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back("picture " + std::to_string(i) + ".bmp");
+    return names;
+}
+
+void Generate(IFileSystem& files, const ProgramPaths& paths)
+{
+    TRandom random;
+    random.Randomize(kSeed);
+    GenerateSchedule(files, paths, kFolder, Names(), kStart, 0, random, '/');
+}
+
+class CrashSafety : public ::testing::Test {
+protected:
+    TempDir tmp;
+    ProgramPaths paths{tmp.Dir(), tmp.Dir() + "data/", tmp.Dir() + "data/shedule.dat"};
+
+    void SetUp() override { ASSERT_EQ(mkdir(paths.DataDir.c_str(), 0755), 0); }
+    void TearDown() override { SetBeforeReplaceHook(nullptr); }
+
+    // The file before the generation, then after each of its saves.
+    std::vector<std::string> States() const
+    {
+        RecordingFileSystem memory;
+        memory.folders.insert(paths.DataDir);
+        memory.files[paths.ScheduleFile] = kExisting;
+        Generate(memory, paths);
+        std::vector<std::string> states{kExisting};
+        states.insert(states.end(), memory.saves.begin(), memory.saves.end());
+        return states;
+    }
+
+    // Puts the existing schedule back and clears away what a kill left.
+    void Reset() const
+    {
+        std::filesystem::remove_all(paths.DataDir);
+        mkdir(paths.DataDir.c_str(), 0755);
+        WriteBytes(paths.ScheduleFile, kExisting);
+    }
+
+    // Where in the list of states the file on disk stands, or -1.
+    int StateOnDisk(const std::vector<std::string>& states) const
+    {
+        const std::string bytes = ReadBytes(paths.ScheduleFile);
+        const auto it = std::find(states.begin(), states.end(), bytes);
+        return it == states.end() ? -1 : int(it - states.begin());
+    }
+};
+
+} // namespace
+
+TEST_F(CrashSafety, AKillJustBeforeEachReplaceLeavesThePreviousState)
+{
+    const std::vector<std::string> states = States();
+    ASSERT_EQ(states.size(), std::size_t(1 + 2 * kScheduleDays));
+    for (int k = 0; k < 2 * kScheduleDays; ++k) {
+        Reset();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int save = 0;
+            SetBeforeReplaceHook([&save, k] {
+                if (save++ == k)
+                    raise(SIGKILL);
+            });
+            Generate(SystemFileSystem(), paths);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "save " << k << " was never reached";
+        ASSERT_EQ(StateOnDisk(states), k) << "killed before save " << k;
+    }
+}
+
+TEST_F(CrashSafety, KillsAtRandomMomentsOfAGenerationLeaveAStateItPassesThrough)
+{
+    const std::vector<std::string> states = States();
+
+    // How long one generation takes here sets the range of the kill delays,
+    // so that they fall all over it.
+    Reset();
+    const auto begin = steady_clock::now();
+    Generate(SystemFileSystem(), paths);
+    const auto span = duration_cast<microseconds>(steady_clock::now() - begin);
+    ASSERT_EQ(StateOnDisk(states), int(states.size()) - 1);
+
+    std::mt19937 draw(kSeed);
+    std::uniform_int_distribution<long> delay(0, long(span.count() * 11 / 10));
+    std::set<int> reached;
+    for (int run = 0; run < 200; ++run) {
+        Reset();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            const char go = 1;
+            if (write(ready[1], &go, 1) != 1)
+                _exit(2);
+            Generate(SystemFileSystem(), paths);
+            _exit(0);
+        }
+        close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(read(ready[0], &go, 1), 1);
+        close(ready[0]);
+        const long wait = delay(draw);
+        const timespec pause{wait / 1000000, (wait % 1000000) * 1000};
+        nanosleep(&pause, nullptr);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+
+        const int state = StateOnDisk(states);
+        ASSERT_GE(state, 0) << "run " << run << " left a file the engine never wrote:\n"
+                            << ReadBytes(paths.ScheduleFile);
+        TIniFile32 ini(paths.ScheduleFile, SystemFileSystem());
+        EXPECT_EQ(TIniFile32::JoinLines(ini.Lines()), states[std::size_t(state)]);
+        reached.insert(state);
+    }
+    RecordProperty("distinct_states_reached", int(reached.size()));
+}
+
+namespace {
+
+// Runs the body in a child process and gives back what it reported: empty
+// for success, "skip: ..." when the machine does not allow the setting up,
+// anything else is a failure.
+template <typename Body>
+std::string InChild(Body body)
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child < 0)
+        return "fork failed";
+    if (child == 0) {
+        close(report[0]);
+        std::string message;
+        try {
+            message = body();
+        } catch (const std::exception& e) {
+            message = std::string("unexpected error: ") + e.what();
+        }
+        if (!message.empty() && write(report[1], message.data(), message.size()) < 0)
+            _exit(3);
+        _exit(0);
+    }
+    close(report[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        message.append(buffer, std::size_t(n));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        message += " (the child died: status " + std::to_string(status) + ")";
+    return message;
+}
+
+std::size_t EntriesIn(const std::string& folder)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+// A store that cannot be done must say so with the file's name, and leave
+// the old file as it was and nothing beside it.
+std::string ExpectRefusedStore(const ProgramPaths& paths, const std::string& before,
+                               std::size_t entriesBefore)
+{
+    const std::string wall(3000, 'w');
+    try {
+        StoreScheduleEntry(SystemFileSystem(), paths, wall, 1, year{2004} / 3 / 6);
+        return "the store succeeded on a full disk";
+    } catch (const EFCreateError& e) {
+        if (e.what() != "Cannot create file " + paths.ScheduleFile)
+            return std::string("wrong message: ") + e.what();
+    }
+    if (ReadBytes(paths.ScheduleFile) != before)
+        return "the old file changed";
+    if (EntriesIn(paths.DataDir) != entriesBefore)
+        return "something was left beside the file";
+    return "";
+}
+
+} // namespace
+
+TEST_F(CrashSafety, AFullTmpfsLeavesThePreviousFileAndSaysCannotCreateFile)
+{
+    const std::string result = InChild([this]() -> std::string {
+        // A mount of our own, seen by this child only and gone with it.
+        if (unshare(CLONE_NEWNS) != 0)
+            return "skip: no mount namespace here (unshare: " + std::string(strerror(errno)) + ")";
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "skip: mounts cannot be made private here";
+        if (mount("tmpfs", paths.DataDir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return "skip: cannot mount a tmpfs here (" + std::string(strerror(errno)) + ")";
+
+        StoreScheduleEntry(SystemFileSystem(), paths, "/old/one.bmp", 0, year{2004} / 3 / 5);
+        const std::string before = ReadBytes(paths.ScheduleFile);
+        const std::string filler = paths.DataDir + "filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(4096, 'x');
+            while (out.write(block.data(), block.size()))
+                ;
+        }
+        if (std::string problem = ExpectRefusedStore(paths, before, 2); !problem.empty())
+            return problem;
+
+        // With room again the same store goes through.
+        std::filesystem::remove(filler);
+        StoreScheduleEntry(SystemFileSystem(), paths, std::string(3000, 'w'), 1,
+                           year{2004} / 3 / 6);
+        umount2(paths.DataDir.c_str(), MNT_DETACH);
+        return "";
+    });
+    if (result.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << result.substr(6) << "; the failing service and the file size limit "
+                     << "stand in for a full disk in the other tests";
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(CrashSafety, AWriteThatRunsOutOfRoomLeavesThePreviousFile)
+{
+    // The real save, stopped part-way by the file size limit as a full disk
+    // would stop it; no privileges needed.
+    StoreScheduleEntry(SystemFileSystem(), paths, "/old/one.bmp", 0, year{2004} / 3 / 5);
+    const std::string before = ReadBytes(paths.ScheduleFile);
+    const std::string result = InChild([&]() -> std::string {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size() + 100, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return "setrlimit failed";
+        return ExpectRefusedStore(paths, before, 1);
+    });
+    EXPECT_EQ(result, "");
+}
+
+TEST(FullDisk, AFileSystemWithoutRoomLeavesThePreviousFileAndSaysCannotCreateFile)
+{
+    FullFileSystem files;
+    const ProgramPaths paths{"/p/", "/p/data/", "/p/data/shedule.dat"};
+    files.inner.folders.insert(paths.DataDir);
+    files.inner.files[paths.ScheduleFile] = kExisting;
+    try {
+        StoreScheduleEntry(files, paths, "/new.bmp", 0, year{2004} / 3 / 5);
+        FAIL() << "the store succeeded on a full disk";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file /p/data/shedule.dat");
+    }
+    EXPECT_EQ(files.inner.files[paths.ScheduleFile], kExisting);
+}
