@@ -8,6 +8,7 @@
 
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "MainWindowTest.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
@@ -28,26 +29,14 @@ const std::string kSchedule = "\r\n[29\\02\\2004]\r\nWall=/pics/leap day.bmp\r\n
                               "\r\n[04\\02\\2004]\r\nWall=\r\nTile=0\r\n"
                               "\r\n[05\\02\\2004]\r\nWall=/pics/odd.bmp\r\nTile=$\r\n";
 
-class DayView : public ::testing::Test {
+class DayView : public MainWindowTest {
 protected:
-    TempDir tmp;
-    CountingFileSystem fs;
-    FakeClock clock;
-    TRandom random;
-    RecordingMessageBox& box = AppMessages();
-    ChooserDouble chooser;
-    QtScreenCursor screen;
-    WallpaperDouble wallpaper;
-    std::unique_ptr<TMainForm> form;
-
     void SetUp() override
     {
-        box.shown.clear();
-        box.answers.clear();
+        MainWindowTest::SetUp();
         // 29 February 2004, late in the evening.
         clock.local = LocalMoment{local_days{year{2004} / 2 / 29}} + 23h + 30min;
         clock.utc = UtcMoment{sys_days{year{2004} / 2 / 29}} + 22h + 30min;
-        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
     }
 
     std::string ScheduleFile() const { return tmp / "data/shedule.dat"; }
@@ -59,9 +48,7 @@ protected:
 
     void Start()
     {
-        form = std::make_unique<TMainForm>(
-            MainServices{fs, clock, random, box, chooser, screen, SystemRegistryStore(), wallpaper,
-                         "Pictoday", tmp / "pictoday", "", '/'});
+        form = std::make_unique<TMainForm>(Services());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -198,9 +185,7 @@ TEST_F(DayView, FailedStartUpKeepsTheStoredLayout)
 {
     WriteSchedule(kSchedule);
     fs.failReads = true;
-    form = std::make_unique<TMainForm>(
-        MainServices{fs, clock, random, box, chooser, screen, SystemRegistryStore(), wallpaper,
-                         "Pictoday", tmp / "pictoday", "", '/'});
+    form = std::make_unique<TMainForm>(Services());
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Cannot open file " + ScheduleFile() + ".");
     EXPECT_EQ(Mode(), 0);

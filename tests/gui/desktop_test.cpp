@@ -6,6 +6,7 @@
 
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "settings/Registry.h"
@@ -39,32 +40,16 @@ struct WitnessWallpaper final : IDesktopWallpaper {
     }
 };
 
-class Desktop : public ::testing::Test {
+class Desktop : public MainWindowTest {
 protected:
-    TempDir tmp;
-    CountingFileSystem fs;
-    FakeClock clock;
-    TRandom random;
-    RecordingMessageBox& box = AppMessages();
-    ChooserDouble chooser;
-    QtScreenCursor screen;
-    IRegistryStore& store = SystemRegistryStore();
-    WitnessWallpaper wallpaper{store, screen};
-    std::unique_ptr<TMainForm> form;
+    WitnessWallpaper witness{SystemRegistryStore(), screen};
 
     void SetUp() override
     {
-        box.shown.clear();
+        MainWindowTest::SetUp();
         clock.local = LocalMoment{local_days{year{2004} / 3 / 5}} + 8h;
-        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (tmp / "xdg").c_str(), 1);
     }
-    void Start()
-    {
-        form = std::make_unique<TMainForm>(MainServices{fs, clock, random, box, chooser, screen, store,
-                                                        wallpaper, "Pictoday", tmp / "my dir/pictoday",
-                                                        "", '/'});
-    }
+    void Start() { form = std::make_unique<TMainForm>(Services("my dir/pictoday", &witness)); }
     std::string AutostartFile() const { return tmp / "xdg/autostart/Pictoday.desktop"; }
 };
 
@@ -73,18 +58,18 @@ protected:
 TEST_F(Desktop, EveryStartAppliesTheDayOrGivesTheDefaultBack)
 {
     Start(); // no schedule: an empty path and no display choice
-    ASSERT_EQ(wallpaper.calls.size(), 1u);
-    EXPECT_TRUE(wallpaper.calls[0].null) << "an empty path is passed as no path at all";
-    EXPECT_EQ(wallpaper.calls[0].tileWallpaper, "-1");
+    ASSERT_EQ(witness.calls.size(), 1u);
+    EXPECT_TRUE(witness.calls[0].null) << "an empty path is passed as no path at all";
+    EXPECT_EQ(witness.calls[0].tileWallpaper, "-1");
 
     std::filesystem::create_directories(tmp / "my dir/data");
     WriteBytes(tmp / "my dir/data/shedule.dat", "\r\n[05\\03\\2004]\r\nWall=/p/sea.bmp\r\nTile=1\r\n");
-    wallpaper.calls.clear();
+    witness.calls.clear();
     Start();
-    ASSERT_EQ(wallpaper.calls.size(), 1u);
-    EXPECT_FALSE(wallpaper.calls[0].null);
-    EXPECT_EQ(wallpaper.calls[0].path, "/p/sea.bmp");
-    EXPECT_EQ(wallpaper.calls[0].tileWallpaper, "1");
+    ASSERT_EQ(witness.calls.size(), 1u);
+    EXPECT_FALSE(witness.calls[0].null);
+    EXPECT_EQ(witness.calls[0].path, "/p/sea.bmp");
+    EXPECT_EQ(witness.calls[0].tileWallpaper, "1");
     EXPECT_TRUE(box.shown.empty());
 }
 
@@ -98,15 +83,15 @@ TEST_F(Desktop, ApplyWritesTheModeAsTextBeforeTheCallUnderTheHourglass)
     } cases[] = {{"/p/a b.bmp", 0, "0"}, {"/p/t.bmp", 1, "1"}, {"", 0, "0"}, {"/p/n.bmp", -1, "-1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tile);
-        wallpaper.calls.clear();
+        witness.calls.clear();
         form->BMPEdit->setText(c.edit);
         form->DisplayGroup->SetItemIndex(c.mode);
         form->ApplyButtonClick();
-        ASSERT_EQ(wallpaper.calls.size(), 1u);
-        EXPECT_EQ(wallpaper.calls[0].tileWallpaper, c.tile);
-        EXPECT_EQ(wallpaper.calls[0].null, *c.edit == '\0');
-        EXPECT_EQ(wallpaper.calls[0].path, c.edit);
-        EXPECT_EQ(wallpaper.calls[0].cursor, crHourGlass);
+        ASSERT_EQ(witness.calls.size(), 1u);
+        EXPECT_EQ(witness.calls[0].tileWallpaper, c.tile);
+        EXPECT_EQ(witness.calls[0].null, *c.edit == '\0');
+        EXPECT_EQ(witness.calls[0].path, c.edit);
+        EXPECT_EQ(witness.calls[0].cursor, crHourGlass);
         EXPECT_EQ(screen.Cursor(), crDefault);
     }
 }
@@ -119,12 +104,12 @@ TEST_F(Desktop, AFailedSettingWriteStopsBeforeTheCallAndPutsTheCursorBack)
     Start();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Failed to set data for 'TileWallpaper'");
-    EXPECT_TRUE(wallpaper.calls.empty());
+    EXPECT_TRUE(witness.calls.empty());
 
     form->ApplyButton->setEnabled(true);
     QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
     EXPECT_EQ(box.shown.size(), 2u);
-    EXPECT_TRUE(wallpaper.calls.empty());
+    EXPECT_TRUE(witness.calls.empty());
     EXPECT_EQ(screen.Cursor(), crDefault);
 }
 

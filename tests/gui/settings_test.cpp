@@ -7,6 +7,7 @@
 
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "settings/Registry.h"
@@ -22,32 +23,17 @@ using namespace std::chrono;
 namespace {
 
 // The real user store, in a configuration folder of the test's own.
-class Settings : public ::testing::Test {
+class Settings : public MainWindowTest {
 protected:
-    TempDir tmp;
-    CountingFileSystem fs;
-    FakeClock clock;
-    TRandom random;
-    RecordingMessageBox& box = AppMessages();
-    ChooserDouble chooser;
-    QtScreenCursor screen;
     IRegistryStore& store = SystemRegistryStore();
-    WallpaperDouble wallpaper;
-    std::unique_ptr<TMainForm> form;
 
     void SetUp() override
     {
-        box.shown.clear();
-        box.answers.clear();
+        MainWindowTest::SetUp();
         clock.local = LocalMoment{local_days{year{2004} / 2 / 29}} + 9h;
-        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
     }
 
-    void Start()
-    {
-        form = std::make_unique<TMainForm>(MainServices{fs, clock, random, box, chooser, screen, store, wallpaper,
-                                                        "Pictoday", tmp / "pictoday", "", '/'});
-    }
+    void Start() { form = std::make_unique<TMainForm>(Services()); }
 
     // Writes one value into the settings key as another program might.
     void Put(const std::string& name, RegType type, const std::string& data)

@@ -1,0 +1,43 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "../unit/TempDir.h"
+#include "Doubles.h"
+#include "app/Dialogs.h"
+#include "app/MainUnit.h"
+
+namespace pictoday::testing {
+
+// The doubles a main window is built on, and a folder of the test's own for
+// its program, data and settings (XDG_CONFIG_HOME and XDG_CONFIG_DIRS).
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    CountingFileSystem fs;
+    FakeClock clock;
+    TRandom random;
+    RecordingMessageBox& box = AppMessages();
+    ChooserDouble chooser;
+    QtScreenCursor screen;
+    WallpaperDouble wallpaper;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        box.shown.clear();
+        box.answers.clear();
+        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (tmp / "xdg").c_str(), 1);
+    }
+
+    // The program lives at tmp/executable; desktop replaces the wallpaper double.
+    MainServices Services(const std::string& executable = "pictoday",
+                          IDesktopWallpaper* desktop = nullptr)
+    {
+        return {fs,     clock,    random, box, chooser, screen, SystemRegistryStore(),
+                desktop ? *desktop : wallpaper, "Pictoday", tmp / executable, "", '/'};
+    }
+};
+
+} // namespace pictoday::testing
