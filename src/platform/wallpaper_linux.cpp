@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Wallpaper.h"
 #include "platform/wallpaper/BackEnds.h"
@@ -109,17 +111,18 @@ std::string Env(const char* name)
     return value ? value : "";
 }
 
-bool BusNameOwned(std::string_view name)
+// Every name owned on the session bus, in one round trip rather than one per
+// desktop asked about; empty without a bus.
+QStringList OwnedBusNames()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return false;
+        return {};
     // Asked directly so the short timeout holds; the interface helper would wait 25 s.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
-    call << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    const QDBusReply<bool> reply = bus.call(call, QDBus::Block, 3000);
-    return reply.isValid() && reply.value();
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames");
+    const QDBusReply<QStringList> reply = bus.call(call, QDBus::Block, 3000);
+    return reply.isValid() ? reply.value() : QStringList();
 }
 
 std::unique_ptr<wallpaper::BackEnd> MakeBackEnd(const std::string& name)
@@ -182,7 +185,13 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
             hints.waylandDisplay = Env("WAYLAND_DISPLAY");
             hints.swaySocket = Env("SWAYSOCK");
             hints.display = Env("DISPLAY");
-            hints.busNameOwned = BusNameOwned;
+            std::optional<QStringList> owned;
+            hints.busNameOwned = [&owned](std::string_view bus) {
+                if (!owned)
+                    owned = OwnedBusNames();
+                return owned->contains(
+                    QString::fromUtf8(bus.data(), static_cast<qsizetype>(bus.size())));
+            };
             name = wallpaper::ChooseBackEnd(hints);
         }
         const std::unique_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);

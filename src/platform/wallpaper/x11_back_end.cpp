@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -13,6 +14,9 @@
 #include <QRect>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -72,10 +76,14 @@ const xcb_format_t* FormatFor(xcb_connection_t* c, std::uint8_t depth)
     return nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+xcb_intern_atom_cookie_t InternAtom(xcb_connection_t* c, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
+{
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -116,9 +124,17 @@ std::vector<QRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen)
     return monitors;
 }
 
-QImage Compose(const QImage& picture, WallpaperStyle style, const QSize& size,
+QImage Compose(QImage picture, WallpaperStyle style, const QSize& size,
                const std::vector<QRect>& monitors)
 {
+    // A picture the size of the screen, on one screen-sized monitor or tiled,
+    // is its own canvas: no full-screen copy to paint it into.
+    const QRect whole(QPoint(0, 0), size);
+    if (picture.format() == QImage::Format_RGB32 && picture.size() == size &&
+        (style == WallpaperStyle::Tiled ||
+         std::all_of(monitors.begin(), monitors.end(),
+                     [&](const QRect& monitor) { return monitor == whole; })))
+        return picture;
     QImage canvas(size, QImage::Format_RGB32);
     canvas.fill(QColor::fromRgb(kDesktopColour));
     QPainter painter(&canvas);
@@ -136,16 +152,22 @@ QImage Compose(const QImage& picture, WallpaperStyle style, const QSize& size,
     return canvas;
 }
 
-std::uint32_t Channel(int value, std::uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const std::uint32_t scaled = bits >= 8 ? static_cast<std::uint32_t>(value) << (bits - 8)
-                                           : static_cast<std::uint32_t>(value) >> (8 - bits);
-    return (scaled << shift) & mask;
-}
+// Where one 8-bit channel goes in a server pixel; worked out once, not per pixel.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int bits = 8;
+    explicit Channel(std::uint32_t m)
+        : mask(m), shift(m ? std::countr_zero(m) : 0), bits(m ? std::popcount(m) : 8)
+    {
+    }
+    std::uint32_t operator()(int value) const
+    {
+        const std::uint32_t scaled = bits >= 8 ? static_cast<std::uint32_t>(value) << (bits - 8)
+                                               : static_cast<std::uint32_t>(value) >> (8 - bits);
+        return (scaled << shift) & mask;
+    }
+};
 
 // The canvas in the server's pixel layout for the root visual, or nothing
 // for a layout this does not handle (palette visuals).
@@ -162,13 +184,13 @@ std::vector<std::uint8_t> ServerPixels(const QImage& canvas, const xcb_visualtyp
     const std::uint32_t pad = format.scanline_pad / 8 ? format.scanline_pad / 8 : 1;
     stride = (static_cast<std::uint32_t>(canvas.width() * bytes) + pad - 1) / pad * pad;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(stride) * canvas.height());
+    const Channel red(visual.red_mask), green(visual.green_mask), blue(visual.blue_mask);
     for (int y = 0; y < canvas.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
         std::uint8_t* out = data.data() + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < canvas.width(); ++x, out += bytes) {
-            const std::uint32_t pixel = Channel(qRed(row[x]), visual.red_mask) |
-                                        Channel(qGreen(row[x]), visual.green_mask) |
-                                        Channel(qBlue(row[x]), visual.blue_mask);
+            const std::uint32_t pixel =
+                red(qRed(row[x])) | green(qGreen(row[x])) | blue(qBlue(row[x]));
             for (int b = 0; b < bytes; ++b)
                 out[msbFirst ? bytes - 1 - b : b] = static_cast<std::uint8_t>(pixel >> (8 * b));
         }
@@ -191,19 +213,49 @@ bool NoErrorsSoFar(xcb_connection_t* c)
     return clean && xcb_connection_has_error(c) == 0;
 }
 
-// Uploads in strips that fit one request each.
-xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, const QImage& canvas)
+// Whether the server takes the canvas's own words: 0x00RRGGBB in 32 bits,
+// in this machine's byte order, rows padded as the canvas pads them.
+bool TakesCanvasLayout(const QImage& canvas, const xcb_visualtype_t& visual,
+                       const xcb_format_t& format, bool msbFirst)
+{
+    const std::uint32_t pad = format.scanline_pad / 8 ? format.scanline_pad / 8 : 1;
+    const auto stride = static_cast<std::uint32_t>(canvas.width() * 4);
+    return canvas.format() == QImage::Format_RGB32 &&
+           (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+            visual._class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
+           format.bits_per_pixel == 32 && visual.red_mask == 0xff0000u &&
+           visual.green_mask == 0xff00u && visual.blue_mask == 0xffu &&
+           msbFirst == (std::endian::native == std::endian::big) && stride % pad == 0 &&
+           canvas.bytesPerLine() == static_cast<qsizetype>(stride);
+}
+
+// Uploads in strips that fit one request each. The canvas may be changed
+// in place to become the server's pixels.
+xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, QImage& canvas)
 {
     const xcb_visualtype_t* visual = RootVisual(screen);
     const xcb_format_t* format = FormatFor(c, screen->root_depth);
     if (!visual || !format)
         return XCB_NONE;
+    const bool msbFirst = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
     std::uint32_t stride = 0;
-    const std::vector<std::uint8_t> data =
-        ServerPixels(canvas, *visual, *format,
-                     xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST, stride);
-    if (data.empty())
-        return XCB_NONE;
+    std::vector<std::uint8_t> converted;
+    const std::uint8_t* pixels = nullptr;
+    if (TakesCanvasLayout(canvas, *visual, *format, msbFirst)) {
+        // The unused top byte goes as zero, as a conversion would send it;
+        // this spares a second full-screen buffer.
+        stride = static_cast<std::uint32_t>(canvas.bytesPerLine());
+        auto* words = reinterpret_cast<std::uint32_t*>(canvas.bits());
+        const std::size_t count = static_cast<std::size_t>(canvas.width()) * canvas.height();
+        for (std::size_t i = 0; i < count; ++i)
+            words[i] &= 0xffffffu;
+        pixels = canvas.constBits();
+    } else {
+        converted = ServerPixels(canvas, *visual, *format, msbFirst, stride);
+        if (converted.empty())
+            return XCB_NONE;
+        pixels = converted.data();
+    }
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const std::uint16_t width = screen->width_in_pixels;
@@ -215,13 +267,18 @@ xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, const
         return XCB_NONE;
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4u;
-    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, (maxBytes - 64) / stride);
+    // Strips of about half a megabyte, though one request could carry the
+    // whole screen: the server takes in a request whole before it handles it,
+    // so small ones are drawn while the rest is still on its way.
+    constexpr std::uint32_t kStripBytes = 1u << 19;
+    const std::uint32_t maxBytes =
+        std::min(xcb_get_maximum_request_length(c) * 4u - 64, kStripBytes);
+    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, maxBytes / stride);
     for (std::uint32_t y = 0; y < height; y += rowsPerStrip) {
         const std::uint32_t rows = std::min<std::uint32_t>(rowsPerStrip, height - y);
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width,
                       static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0,
-                      screen->root_depth, rows * stride, data.data() + std::size_t{y} * stride);
+                      screen->root_depth, rows * stride, pixels + std::size_t{y} * stride);
     }
     xcb_free_gc(c, gc);
     if (!NoErrorsSoFar(c)) {
@@ -229,6 +286,35 @@ xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, const
         return XCB_NONE;
     }
     return pixmap;
+}
+
+// Read by bytes: a name that is not UTF-8 still opens its file. Straight
+// into a buffer of the file's size, since a picture is megabytes.
+QByteArray ReadWholeFile(const std::string& path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        st.st_size < std::numeric_limits<qsizetype>::max())
+        bytes.resize(static_cast<qsizetype>(st.st_size) + 1); // spare byte: EOF needs no regrow
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(std::max<qsizetype>(used * 2, used + (qsizetype{1} << 16)));
+        const ssize_t n =
+            ::read(fd, bytes.data() + used, static_cast<std::size_t>(bytes.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += n;
+    }
+    ::close(fd);
+    bytes.truncate(used);
+    return bytes;
 }
 
 // Sets the root window's background on a connection of its own. The pixmap
@@ -242,11 +328,7 @@ public:
     {
         QImage picture;
         if (path) {
-            // Read by bytes: a name that is not UTF-8 still opens its file.
-            std::ifstream file(*path, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
-            picture = QImage::fromData(QByteArray::fromStdString(bytes));
+            picture = QImage::fromData(ReadWholeFile(*path));
             if (picture.isNull())
                 return false;
         }
@@ -260,15 +342,18 @@ public:
 
         xcb_pixmap_t pixmap = XCB_NONE;
         if (path) {
-            const QImage canvas =
-                Compose(picture, style, QSize(screen->width_in_pixels, screen->height_in_pixels),
-                        Monitors(c, screen));
+            QImage canvas = Compose(std::move(picture), style,
+                                    QSize(screen->width_in_pixels, screen->height_in_pixels),
+                                    Monitors(c, screen));
             pixmap = UploadPixmap(c, screen, canvas);
             if (pixmap == XCB_NONE)
                 return false;
         }
-        const xcb_atom_t rootAtom = Atom(c, "_XROOTPMAP_ID");
-        const xcb_atom_t setterAtom = Atom(c, "ESETROOT_PMAP_ID");
+        // Both asked before either answer is awaited: one round trip.
+        const xcb_intern_atom_cookie_t rootCookie = InternAtom(c, "_XROOTPMAP_ID");
+        const xcb_intern_atom_cookie_t setterCookie = InternAtom(c, "ESETROOT_PMAP_ID");
+        const xcb_atom_t rootAtom = Atom(c, rootCookie);
+        const xcb_atom_t setterAtom = Atom(c, setterCookie);
         if (rootAtom == XCB_ATOM_NONE || setterAtom == XCB_ATOM_NONE)
             return false;
 
