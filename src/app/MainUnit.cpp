@@ -59,12 +59,6 @@ void TMainForm::BuildLayout()
     setFixedSize(436, 195);
     setWindowIcon(ProgramIcon());
     move(326, 129);
-    // Group captions sit on the frame line, whatever the desktop's style, so
-    // that the fixed layout inside the boxes holds.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
-
     ImageList1 = MakeImageList1();
     ToolBar1 = new TToolBar(this, 4);
     ToolBar1->setGeometry(0, 0, 436, 29);
@@ -87,6 +81,12 @@ void TMainForm::BuildLayout()
 
     WallBox = new QGroupBox(QStringLiteral(" Wallpaper : "), this);
     WallBox->setGeometry(202, 36, 230, 112);
+    // Group captions sit on the frame line, whatever the desktop's style, so
+    // that the fixed layout inside the boxes holds. Set on this box only: a
+    // style sheet costs memory in every widget it reaches.
+    WallBox->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
     Label1 = new QLabel(QStringLiteral("File name :"), WallBox);
     Label1->move(11, 17);
     Label1->adjustSize();

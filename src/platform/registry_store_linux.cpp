@@ -678,6 +678,16 @@ public:
         const auto parts = SplitKeyPath(opened->keyPath);
         if (!loaded || !parts || !StorableName(name))
             return false;
+        // The same value again (every start writes TileWallpaper) is
+        // already stored: no rewrite, no wait for the disk. A file that may
+        // not be written still refuses, as it would a change.
+        if (Key* k = loaded->hive.Find(opened->keyPath)) {
+            const NamedValue* v = FindValue(*k, name);
+            struct stat st {};
+            if (v && v->value.type == type && v->value.data == data &&
+                stat(opened->location.c_str(), &st) == 0 && (st.st_mode & 0222) != 0)
+                return true;
+        }
         // A key removed by hand since it was opened comes back.
         SetIn(loaded->hive.Ensure(*parts), name, RegValue{type, std::string(data)});
         return SaveHive(opened->location, *loaded);

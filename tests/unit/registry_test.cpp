@@ -271,6 +271,30 @@ TEST_F(Registry, StoreThatCannotBeWrittenFailsTheWrite)
     EXPECT_EQ(ReadBytes(StoreFile()), before);
 }
 
+TEST_F(Registry, WritingTheSameValueAgainLeavesTheFileAlone)
+{
+    const auto inode = [this] {
+        struct stat st {};
+        return stat(StoreFile().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    TRegistry reg(store);
+    ASSERT_TRUE(reg.OpenKey("\\Control Panel\\Desktop", true));
+    reg.WriteString("TileWallpaper", "1");
+    const ino_t first = inode();
+    reg.WriteString("TileWallpaper", "1");
+    EXPECT_EQ(inode(), first) << "an unchanged value rewrote the file";
+    reg.WriteInteger("TileWallpaper", 1); // another type is a change
+    EXPECT_NE(inode(), first);
+    const ino_t second = inode();
+    reg.WriteString("TileWallpaper", "0");
+    EXPECT_NE(inode(), second);
+    EXPECT_EQ(reg.ReadString("TileWallpaper"), "0");
+
+    // Unchanged or not, a file without write bits refuses.
+    chmod(StoreFile().c_str(), 0444);
+    EXPECT_THROW(reg.WriteString("TileWallpaper", "0"), ERegistryException);
+}
+
 namespace {
 
 const std::string kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
