@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "MemoryFileSystem.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
@@ -29,35 +30,10 @@ using namespace std::chrono;
 
 namespace {
 
-// Files in memory; every save is kept, in order.
-class RecordingFileSystem final : public IFileSystem {
-public:
-    std::map<std::string, std::string> files;
-    std::set<std::string> folders;
-    std::vector<std::string> saves;
-
-    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-    bool DirectoryExists(const std::string& path) override { return folders.count(path) != 0; }
-    bool CreateDir(const std::string& path) override { return folders.insert(path).second; }
-    bool CanCreateIn(const std::string& folder) override { return DirectoryExists(folder); }
-    std::optional<std::string> ReadWholeFile(const std::string& path) override
-    {
-        const auto it = files.find(path);
-        return it == files.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool WriteWholeFile(const std::string& path, std::string_view data) override
-    {
-        saves.emplace_back(data);
-        files[path] = std::string(data);
-        return true;
-    }
-    bool RemoveFile(const std::string& path) override { return files.erase(path) != 0; }
-};
-
 // A disk that has no room left.
 class FullFileSystem final : public IFileSystem {
 public:
-    RecordingFileSystem inner;
+    MemoryFileSystem inner;
     bool FileExists(const std::string& p) override { return inner.FileExists(p); }
     bool DirectoryExists(const std::string& p) override { return inner.DirectoryExists(p); }
     bool CreateDir(const std::string& p) override { return inner.CreateDir(p); }
@@ -109,7 +85,7 @@ protected:
     // The file before the generation, then after each of its saves.
     std::vector<std::string> States() const
     {
-        RecordingFileSystem memory;
+        MemoryFileSystem memory;
         memory.folders.insert(paths.DataDir);
         memory.files[paths.ScheduleFile] = kExisting;
         Generate(memory, paths);

@@ -3,16 +3,17 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
-// Files and folders in a map: fast enough for millions of saves per run,
-// and every save can be looked at afterwards.
+// Files and folders in memory: fast enough for a fuzzer's millions of saves,
+// and every save is kept, in order, to be looked at afterwards.
 class MemoryFileSystem final : public pictoday::IFileSystem {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
-    int saves = 0;
+    std::vector<std::string> saves;
 
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }
     bool DirectoryExists(const std::string& path) override { return folders.count(path) != 0; }
@@ -21,13 +22,11 @@ public:
     std::optional<std::string> ReadWholeFile(const std::string& path) override
     {
         const auto it = files.find(path);
-        if (it == files.end())
-            return std::nullopt;
-        return it->second;
+        return it == files.end() ? std::nullopt : std::optional(it->second);
     }
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {
-        ++saves;
+        saves.emplace_back(data);
         files[path] = std::string(data);
         return true;
     }
