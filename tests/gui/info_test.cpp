@@ -11,6 +11,7 @@
 
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "info/AboutTexts.h"
@@ -202,36 +203,17 @@ TEST(HelpFile, PathIsTheProgramFolderThenASeparatorAndTheName)
 
 namespace {
 
-class MainWindowInfo : public ::testing::Test {
+class MainWindowInfo : public MainWindowTest {
   protected:
-    TempDir tmp;
-    FakeClock clock;
-    TRandom random;
-    ChooserDouble chooser;
-    QtScreenCursor screen;
-    WallpaperDouble wallpaper;
     ShellOpenDouble shell;
-    std::unique_ptr<TMainForm> form;
     std::unique_ptr<TInfoForm> info;
 
     void SetUp() override
     {
-        AppMessages().shown.clear();
-        form = std::make_unique<TMainForm>(MainServices{
-            .Files = SystemFileSystem(),
-            .Clock = clock,
-            .Random = random,
-            .Messages = AppMessages(),
-            .Chooser = chooser,
-            .Screen = screen,
-            .Registry = SystemRegistryStore(),
-            .Wallpaper = wallpaper,
-            .Title = "Pictoday",
-            .ExecutablePath = tmp / "pictoday",
-            .UserDataFolder = "",
-            .Separator = '/',
-            .Shell = &shell,
-        });
+        MainWindowTest::SetUp();
+        MainServices services = Services();
+        services.Shell = &shell;
+        form = std::make_unique<TMainForm>(services);
         info = std::make_unique<TInfoForm>(shell, form.get());
         form->InfoForm = info.get();
         form->show();

@@ -8,6 +8,7 @@
 
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "app/TrayIcon.h"
@@ -79,39 +80,20 @@ void QuietAboutRaise(QtMsgType type, const QMessageLogContext& context, const QS
         previousHandler(type, context, message);
 }
 
-class Tray : public ::testing::Test {
+class Tray : public MainWindowTest {
   protected:
     static void SetUpTestSuite() { previousHandler = qInstallMessageHandler(QuietAboutRaise); }
     static void TearDownTestSuite() { qInstallMessageHandler(previousHandler); }
 
-    TempDir tmp;
-    FakeClock clock;
-    TRandom random;
-    ChooserDouble chooser;
-    QtScreenCursor screen;
-    WallpaperDouble wallpaper;
     TrayAreaDouble area;
-    std::unique_ptr<TMainForm> form;
     // Another window of the program that is open, and one that is not.
     std::unique_ptr<QWidget> open, closed;
 
     void Start()
     {
-        form = std::make_unique<TMainForm>(MainServices{
-            .Files = SystemFileSystem(),
-            .Clock = clock,
-            .Random = random,
-            .Messages = AppMessages(),
-            .Chooser = chooser,
-            .Screen = screen,
-            .Registry = SystemRegistryStore(),
-            .Wallpaper = wallpaper,
-            .Title = "Pictoday",
-            .ExecutablePath = tmp / "pictoday",
-            .UserDataFolder = "",
-            .Separator = '/',
-            .Tray = &area,
-        });
+        MainServices services = Services();
+        services.Tray = &area;
+        form = std::make_unique<TMainForm>(services);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         open = std::make_unique<QWidget>();
