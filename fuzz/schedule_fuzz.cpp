@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::int32_t number = in.ConsumeIntegral<std::int32_t>();
             const std::string value = integer ? std::to_string(number) : Text(in);
             const auto before = ini.Lines();
-            const std::size_t savesBefore = files.saves.size();
+            const std::size_t savesBefore = files.saveCount;
             try {
                 if (integer)
                     ini.WriteInteger(section, key, number);
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const pictoday::Exception&) {
                 if ((section + key + value).find_first_of("\r\n") == std::string::npos)
                     Fail("a write without line breaks was refused");
-                if (ini.Lines() != before || files.saves.size() != savesBefore)
+                if (ini.Lines() != before || files.saveCount != savesBefore)
                     Fail("a refused write changed something");
                 break;
             }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchFiles.h"
 #include "platform/FileSystem.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
@@ -18,50 +19,7 @@ namespace {
 using namespace pictoday;
 using namespace std::chrono;
 
-const Date kFirstDay = year{2004} / 1 / 1;
-const std::string kFolder = "/home/someone/Pictures/Wallpapers";
-
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pictoday-bench-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        paths.ProgramDir = folder_.string() + "/";
-        paths.DataDir = paths.ProgramDir + "data/";
-        paths.ScheduleFile = paths.DataDir + "shedule.dat";
-        std::filesystem::create_directory(paths.DataDir);
-    }
-    ~Scratch() { std::filesystem::remove_all(folder_); }
-    ProgramPaths paths;
-
-private:
-    std::filesystem::path folder_;
-};
-
-std::vector<std::string> Names()
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i)
-        names.push_back("holiday picture " + std::to_string(100 + i) + ".bmp");
-    return names;
-}
-
-// A schedule with an entry on each of `days` consecutive days.
-std::string Schedule(int days)
-{
-    const auto names = Names();
-    std::vector<std::string> lines;
-    lines.reserve(std::size_t(days) * 4);
-    for (int d = 0; d < days; ++d) {
-        lines.emplace_back();
-        lines.push_back("[" + DateKey(AddDays(kFirstDay, d)) + "]");
-        lines.push_back("Wall=" + WallpaperPath(kFolder, names[std::size_t(d) % names.size()], '/'));
-        lines.push_back("Tile=" + std::to_string(d % 2));
-    }
-    return TIniFile32::JoinLines(lines);
-}
+using namespace pictoday::bench;
 
 // The day in the middle: a lookup scans half the file.
 Date Middle(int days) { return AddDays(kFirstDay, days / 2); }

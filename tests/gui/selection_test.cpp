@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "../unit/MemoryFileSystem.h"
 #include "../unit/TempDir.h"
 #include "Doubles.h"
 #include "app/Dialogs.h"
@@ -67,26 +68,6 @@ struct RecordingCursor final : IScreenCursor {
         set.push_back(cursor);
         current = cursor;
     }
-};
-
-// Saves kept in memory: thousands of generations without a disk.
-struct MemoryFileSystem final : IFileSystem {
-    std::map<std::string, std::string> files;
-    bool FileExists(const std::string& p) override { return files.count(p) != 0; }
-    bool DirectoryExists(const std::string&) override { return true; }
-    bool CreateDir(const std::string&) override { return true; }
-    bool CanCreateIn(const std::string&) override { return true; }
-    std::optional<std::string> ReadWholeFile(const std::string& p) override
-    {
-        const auto it = files.find(p);
-        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    bool WriteWholeFile(const std::string& p, std::string_view d) override
-    {
-        files[p].assign(d);
-        return true;
-    }
-    bool RemoveFile(const std::string& p) override { return files.erase(p) != 0; }
 };
 
 std::string WithoutSlash(const std::string& dir) { return dir.substr(0, dir.size() - 1); }

@@ -7,12 +7,15 @@
 
 #include "platform/FileSystem.h"
 
-// Files and folders in memory: fast enough for a fuzzer's millions of saves,
-// and every save is kept, in order, to be looked at afterwards.
+// Files and folders in memory: fast enough for a fuzzer's millions of saves
+// and a benchmark of the engine alone. With keepSaves, every save's content
+// is kept, in order, to be looked at afterwards.
 class MemoryFileSystem final : public pictoday::IFileSystem {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
+    std::size_t saveCount = 0;
+    bool keepSaves = false;
     std::vector<std::string> saves;
 
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }
@@ -26,7 +29,9 @@ public:
     }
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {
-        saves.emplace_back(data);
+        ++saveCount;
+        if (keepSaves)
+            saves.emplace_back(data);
         files[path] = std::string(data);
         return true;
     }

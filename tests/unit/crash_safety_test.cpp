@@ -86,6 +86,7 @@ protected:
     std::vector<std::string> States() const
     {
         MemoryFileSystem memory;
+        memory.keepSaves = true;
         memory.folders.insert(paths.DataDir);
         memory.files[paths.ScheduleFile] = kExisting;
         Generate(memory, paths);
