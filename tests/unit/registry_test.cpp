@@ -112,12 +112,7 @@ protected:
 
     std::optional<RegValue> Query(const std::string& key, const std::string& name)
     {
-        const auto handle = store.OpenKey(HKEY_CURRENT_USER, key, false);
-        if (!handle)
-            return std::nullopt;
-        std::optional<RegValue> value = store.QueryValue(*handle, name);
-        store.CloseKey(*handle);
-        return value;
+        return wrapper_cases::QueryValue(store, key, name);
     }
 };
 
