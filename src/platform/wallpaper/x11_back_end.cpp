@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/wallpaper/BackEnds.h"
+#include "platform/wallpaper/bmp_canvas.h"
 
 namespace pictoday::wallpaper {
 
@@ -169,34 +174,138 @@ struct Channel {
     }
 };
 
-// The canvas in the server's pixel layout for the root visual, or nothing
-// for a layout this does not handle (palette visuals).
-std::vector<std::uint8_t> ServerPixels(const QImage& canvas, const xcb_visualtype_t& visual,
-                                       const xcb_format_t& format, bool msbFirst,
-                                       std::uint32_t& stride)
-{
-    const int bpp = format.bits_per_pixel;
-    if ((visual._class != XCB_VISUAL_CLASS_TRUE_COLOR &&
-         visual._class != XCB_VISUAL_CLASS_DIRECT_COLOR) ||
-        (bpp != 16 && bpp != 24 && bpp != 32))
-        return {};
-    const int bytes = bpp / 8;
-    const std::uint32_t pad = format.scanline_pad / 8 ? format.scanline_pad / 8 : 1;
-    stride = (static_cast<std::uint32_t>(canvas.width() * bytes) + pad - 1) / pad * pad;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(stride) * canvas.height());
-    const Channel red(visual.red_mask), green(visual.green_mask), blue(visual.blue_mask);
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        std::uint8_t* out = data.data() + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < canvas.width(); ++x, out += bytes) {
+// The picture file, read by bytes: a name that is not UTF-8 still opens it.
+class PictureFile {
+public:
+    explicit PictureFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+            size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~PictureFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+
+    bool ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) const
+    {
+        while (size > 0) {
+            const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            into += n;
+            offset += static_cast<std::uint64_t>(n);
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    std::optional<BmpLayout> PlainBitmap() const
+    {
+        std::uint8_t head[kBmpHeadBytes];
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(size_, sizeof head));
+        if (size == 0 || !ReadAt(0, head, size))
+            return std::nullopt;
+        return PlainBmpLayout(std::span<const std::uint8_t>(head, size), size_);
+    }
+
+    // Straight into a buffer of the file's size, since a picture is megabytes.
+    QByteArray ReadAll() const
+    {
+        QByteArray bytes;
+        if (fd_ < 0)
+            return bytes;
+        if (size_ > 0 && size_ < std::uint64_t(std::numeric_limits<qsizetype>::max()))
+            bytes.resize(static_cast<qsizetype>(size_) + 1); // spare byte: EOF needs no regrow
+        qsizetype used = 0;
+        for (;;) {
+            if (used == bytes.size())
+                bytes.resize(std::max<qsizetype>(used * 2, used + (qsizetype{1} << 16)));
+            const ssize_t n = ::pread(fd_, bytes.data() + used,
+                                      static_cast<std::size_t>(bytes.size() - used), off_t(used));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            used += n;
+        }
+        bytes.truncate(used);
+        return bytes;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+};
+
+// How the server wants the root's pixels: a row of 0x??RRGGBB words in, the
+// server's bytes out.
+class ServerLayout {
+public:
+    // Nothing for a layout this does not handle (palette visuals).
+    static std::optional<ServerLayout> Of(xcb_connection_t* c, const xcb_screen_t* screen)
+    {
+        const xcb_visualtype_t* visual = RootVisual(screen);
+        const xcb_format_t* format = FormatFor(c, screen->root_depth);
+        if (!visual || !format)
+            return std::nullopt;
+        const int bpp = format->bits_per_pixel;
+        if ((visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
+             visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) ||
+            (bpp != 16 && bpp != 24 && bpp != 32))
+            return std::nullopt;
+        return ServerLayout(*visual, *format, screen->width_in_pixels,
+                            xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST);
+    }
+
+    std::uint32_t Stride() const { return stride_; }
+    // 0x00RRGGBB in 32 bits, in this machine's byte order: the usual 24-bit
+    // TrueColor, where a row is its words with the top byte cleared.
+    bool TakesWords() const { return words_; }
+
+    void Write(const std::uint32_t* row, std::uint8_t* out) const
+    {
+        if (words_) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+            for (int x = 0; x < width_; ++x)
+                pixels[x] = row[x] & 0xffffffu;
+            return;
+        }
+        for (int x = 0; x < width_; ++x, out += bytes_) {
             const std::uint32_t pixel =
-                red(qRed(row[x])) | green(qGreen(row[x])) | blue(qBlue(row[x]));
-            for (int b = 0; b < bytes; ++b)
-                out[msbFirst ? bytes - 1 - b : b] = static_cast<std::uint8_t>(pixel >> (8 * b));
+                red_(qRed(row[x])) | green_(qGreen(row[x])) | blue_(qBlue(row[x]));
+            for (int b = 0; b < bytes_; ++b)
+                out[msbFirst_ ? bytes_ - 1 - b : b] = static_cast<std::uint8_t>(pixel >> (8 * b));
         }
     }
-    return data;
-}
+
+private:
+    ServerLayout(const xcb_visualtype_t& visual, const xcb_format_t& format, int width,
+                 bool msbFirst)
+        : red_(visual.red_mask), green_(visual.green_mask), blue_(visual.blue_mask),
+          bytes_(format.bits_per_pixel / 8), width_(width), msbFirst_(msbFirst)
+    {
+        const std::uint32_t pad = format.scanline_pad / 8 ? format.scanline_pad / 8 : 1;
+        stride_ = (static_cast<std::uint32_t>(width * bytes_) + pad - 1) / pad * pad;
+        words_ = bytes_ == 4 && visual.red_mask == 0xff0000u && visual.green_mask == 0xff00u &&
+                 visual.blue_mask == 0xffu && msbFirst == (std::endian::native == std::endian::big);
+    }
+
+    Channel red_, green_, blue_;
+    int bytes_;
+    int width_;
+    bool msbFirst_;
+    bool words_ = false;
+    std::uint32_t stride_ = 0;
+};
 
 bool NoErrorsSoFar(xcb_connection_t* c)
 {
@@ -213,50 +322,15 @@ bool NoErrorsSoFar(xcb_connection_t* c)
     return clean && xcb_connection_has_error(c) == 0;
 }
 
-// Whether the server takes the canvas's own words: 0x00RRGGBB in 32 bits,
-// in this machine's byte order, rows padded as the canvas pads them.
-bool TakesCanvasLayout(const QImage& canvas, const xcb_visualtype_t& visual,
-                       const xcb_format_t& format, bool msbFirst)
-{
-    const std::uint32_t pad = format.scanline_pad / 8 ? format.scanline_pad / 8 : 1;
-    const auto stride = static_cast<std::uint32_t>(canvas.width() * 4);
-    return canvas.format() == QImage::Format_RGB32 &&
-           (visual._class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-            visual._class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
-           format.bits_per_pixel == 32 && visual.red_mask == 0xff0000u &&
-           visual.green_mask == 0xff00u && visual.blue_mask == 0xffu &&
-           msbFirst == (std::endian::native == std::endian::big) && stride % pad == 0 &&
-           canvas.bytesPerLine() == static_cast<qsizetype>(stride);
-}
+// Writes the server's bytes of rows [y, y + rows) at out, a row every stride
+// bytes; false gives up the picture.
+using StripWriter = std::function<bool(std::uint32_t y, std::uint32_t rows, std::uint8_t* out)>;
 
-// Uploads in strips that fit one request each. The canvas may be changed
-// in place to become the server's pixels.
-xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, QImage& canvas)
+// A root-sized pixmap, sent in strips that fit one request each and are
+// built one at a time in one small buffer.
+xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, std::uint32_t stride,
+                          const StripWriter& write)
 {
-    const xcb_visualtype_t* visual = RootVisual(screen);
-    const xcb_format_t* format = FormatFor(c, screen->root_depth);
-    if (!visual || !format)
-        return XCB_NONE;
-    const bool msbFirst = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    std::uint32_t stride = 0;
-    std::vector<std::uint8_t> converted;
-    const std::uint8_t* pixels = nullptr;
-    if (TakesCanvasLayout(canvas, *visual, *format, msbFirst)) {
-        // The unused top byte goes as zero, as a conversion would send it;
-        // this spares a second full-screen buffer.
-        stride = static_cast<std::uint32_t>(canvas.bytesPerLine());
-        auto* words = reinterpret_cast<std::uint32_t*>(canvas.bits());
-        const std::size_t count = static_cast<std::size_t>(canvas.width()) * canvas.height();
-        for (std::size_t i = 0; i < count; ++i)
-            words[i] &= 0xffffffu;
-        pixels = canvas.constBits();
-    } else {
-        converted = ServerPixels(canvas, *visual, *format, msbFirst, stride);
-        if (converted.empty())
-            return XCB_NONE;
-        pixels = converted.data();
-    }
-
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const std::uint16_t width = screen->width_in_pixels;
     const std::uint16_t height = screen->height_in_pixels;
@@ -269,52 +343,85 @@ xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, QImag
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
     // Strips of about half a megabyte, though one request could carry the
     // whole screen: the server takes in a request whole before it handles it,
-    // so small ones are drawn while the rest is still on its way.
+    // so small ones are drawn while the next is being built.
     constexpr std::uint32_t kStripBytes = 1u << 19;
     const std::uint32_t maxBytes =
         std::min(xcb_get_maximum_request_length(c) * 4u - 64, kStripBytes);
     const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, maxBytes / stride);
-    for (std::uint32_t y = 0; y < height; y += rowsPerStrip) {
+    // The connection has sent a request's data by the time it returns, so
+    // the buffer serves every strip.
+    std::vector<std::uint8_t> strip(std::size_t{stride} *
+                                    std::min<std::uint32_t>(rowsPerStrip, height));
+    bool written = true;
+    for (std::uint32_t y = 0; y < height && written; y += rowsPerStrip) {
         const std::uint32_t rows = std::min<std::uint32_t>(rowsPerStrip, height - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width,
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0,
-                      screen->root_depth, rows * stride, pixels + std::size_t{y} * stride);
+        written = write(y, rows, strip.data());
+        if (written)
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width,
+                          static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y), 0,
+                          screen->root_depth, rows * stride, strip.data());
     }
     xcb_free_gc(c, gc);
-    if (!NoErrorsSoFar(c)) {
+    if (!NoErrorsSoFar(c) || !written) {
         xcb_free_pixmap(c, pixmap);
         return XCB_NONE;
     }
     return pixmap;
 }
 
-// Read by bytes: a name that is not UTF-8 still opens its file. Straight
-// into a buffer of the file's size, since a picture is megabytes.
-QByteArray ReadWholeFile(const std::string& path)
+xcb_pixmap_t UploadImage(xcb_connection_t* c, const xcb_screen_t* screen, QImage picture,
+                         WallpaperStyle style)
 {
-    QByteArray bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        st.st_size < std::numeric_limits<qsizetype>::max())
-        bytes.resize(static_cast<qsizetype>(st.st_size) + 1); // spare byte: EOF needs no regrow
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(std::max<qsizetype>(used * 2, used + (qsizetype{1} << 16)));
-        const ssize_t n =
-            ::read(fd, bytes.data() + used, static_cast<std::size_t>(bytes.size() - used));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        used += n;
-    }
-    ::close(fd);
-    bytes.truncate(used);
-    return bytes;
+    const std::optional<ServerLayout> layout = ServerLayout::Of(c, screen);
+    if (!layout)
+        return XCB_NONE;
+    const QImage canvas =
+        Compose(std::move(picture), style, QSize(screen->width_in_pixels, screen->height_in_pixels),
+                Monitors(c, screen));
+    const std::uint32_t stride = layout->Stride();
+    return UploadPixmap(
+        c, screen, stride, [&](std::uint32_t y, std::uint32_t rows, std::uint8_t* out) {
+            for (std::uint32_t r = 0; r < rows; ++r)
+                layout->Write(
+                    reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(int(y + r))),
+                    out + std::size_t{r} * stride);
+            return true;
+        });
+}
+
+// A plain bitmap goes from the file to the server a strip at a time.
+xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, PictureFile& file,
+                          const BmpLayout& bmp, WallpaperStyle style)
+{
+    const std::optional<ServerLayout> layout = ServerLayout::Of(c, screen);
+    if (!layout)
+        return XCB_NONE;
+    std::vector<CanvasRect> monitors;
+    for (const QRect& monitor : Monitors(c, screen))
+        monitors.push_back({monitor.x(), monitor.y(), monitor.width(), monitor.height()});
+    const int width = screen->width_in_pixels;
+    BmpCanvas canvas(
+        bmp,
+        [&file](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+            return file.ReadAt(offset, into, size);
+        },
+        style == WallpaperStyle::Tiled, width, screen->height_in_pixels, std::move(monitors),
+        kDesktopColour);
+    const std::uint32_t stride = layout->Stride();
+    std::vector<std::uint32_t> row(layout->TakesWords() ? 0 : std::size_t(width));
+    return UploadPixmap(
+        c, screen, stride, [&](std::uint32_t y, std::uint32_t rows, std::uint8_t* out) {
+            for (std::uint32_t r = 0; r < rows; ++r, out += stride) {
+                // The canvas's words are the server's own where it takes words.
+                std::uint32_t* words =
+                    layout->TakesWords() ? reinterpret_cast<std::uint32_t*>(out) : row.data();
+                if (!canvas.Row(int(y + r), words))
+                    return false;
+                if (!layout->TakesWords())
+                    layout->Write(words, out);
+            }
+            return true;
+        });
 }
 
 // Sets the root window's background on a connection of its own. The pixmap
@@ -326,11 +433,18 @@ class X11BackEnd final : public BackEnd {
 public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
+        std::optional<PictureFile> file;
+        std::optional<BmpLayout> bitmap;
         QImage picture;
         if (path) {
-            picture = QImage::fromData(ReadWholeFile(*path));
-            if (picture.isNull())
-                return false;
+            file.emplace(*path);
+            bitmap = file->PlainBitmap();
+            if (!bitmap) {
+                picture = QImage::fromData(file->ReadAll());
+                file.reset();
+                if (picture.isNull())
+                    return false;
+            }
         }
         Connection connection;
         if (!connection.ok())
@@ -342,10 +456,8 @@ public:
 
         xcb_pixmap_t pixmap = XCB_NONE;
         if (path) {
-            QImage canvas = Compose(std::move(picture), style,
-                                    QSize(screen->width_in_pixels, screen->height_in_pixels),
-                                    Monitors(c, screen));
-            pixmap = UploadPixmap(c, screen, canvas);
+            pixmap = bitmap ? UploadBitmap(c, screen, *file, *bitmap, style)
+                            : UploadImage(c, screen, std::move(picture), style);
             if (pixmap == XCB_NONE)
                 return false;
         }
