@@ -3,6 +3,7 @@
 #include <QFontInfo>
 
 #include "app/Text.h"
+#include "widgets/MonthCalendar.h"
 
 namespace pictoday {
 
@@ -21,6 +22,7 @@ void ShowErrorBox(IMessageBox& messages, const std::string& title, const std::st
 TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScreenCursor& screen)
     : QApplication(argc, argv), messages_(messages), screen_(screen)
 {
+    setStyle(new TCalendarStyle(style()->name()));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     if (QFontInfo(font).family() != QLatin1String("MS Sans Serif")) {

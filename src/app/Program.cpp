@@ -9,6 +9,7 @@
 #include "info/InfoUnit.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/Display.h"
+#include "platform/FontWarmUp.h"
 #include "platform/RegistryStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/System.h"
@@ -24,6 +25,7 @@ int RunPictoday(int argc, char** argv)
         return 1;
     }
 
+    const FontWarmUp fonts;
     QtMessageBox messages;
     QtScreenCursor screen;
     QtFileChooser chooser;

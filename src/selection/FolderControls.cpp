@@ -1,6 +1,9 @@
 #include "selection/FolderControls.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -17,6 +20,57 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
 constexpr int kIndent = 10;
+
+// A style's standard icon, looked up when first drawn: the lookup goes
+// through the desktop's icon theme, which costs the hidden window's
+// construction, and so the program's start, several milliseconds.
+class StyleIconEngine final : public QIconEngine {
+public:
+    StyleIconEngine(QStyle::StandardPixmap which, const QWidget* widget)
+        : which_(which), widget_(widget)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new StyleIconEngine(*this); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!loaded_) {
+            loaded_ = true;
+            const QStyle* style = widget_ ? widget_->style() : QApplication::style();
+            icon_ = style->standardIcon(which_, nullptr, widget_);
+        }
+        return icon_;
+    }
+
+    QStyle::StandardPixmap which_;
+    QPointer<const QWidget> widget_;
+    bool loaded_ = false;
+    QIcon icon_;
+};
+
+QIcon StyleIcon(QStyle::StandardPixmap which, const QWidget* widget)
+{
+    return QIcon(new StyleIconEngine(which, widget));
+}
 
 // Rows of the folder list step in by their depth.
 class IndentDelegate final : public QStyledItemDelegate {
@@ -115,7 +169,7 @@ void TDriveComboBox::SetDrives(std::vector<std::string> drives)
     drives_ = std::move(drives);
     clear();
     for (const auto& drive : drives_)
-        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), FromSystem(drive));
+        addItem(StyleIcon(QStyle::SP_DriveHDIcon, this), FromSystem(drive));
     if (dirList_)
         FollowFolder(dirList_->Directory());
 }
@@ -233,8 +287,8 @@ void TDirectoryListBox::SetDirectory(const std::string& folder)
 
 void TDirectoryListBox::Fill(const std::vector<std::string>& subfolders)
 {
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = StyleIcon(QStyle::SP_DirOpenIcon, this);
+    const QIcon closed = StyleIcon(QStyle::SP_DirClosedIcon, this);
     const QSignalBlocker quiet(this);
     clear();
     const std::vector<std::string> chain = FolderChain(directory_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QCalendarWidget>
+#include <QProxyStyle>
 
 namespace pictoday {
 
@@ -30,6 +31,17 @@ private:
     QDate today_;
     bool created_ = false;
     bool inRelease_ = false;
+};
+
+// The desktop's style, with the calendar's month arrows drawn here rather
+// than looked up in the icon theme: that lookup reads the theme's folders
+// and loads every image plugin, most of what building the calendar costs.
+class TCalendarStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    explicit TCalendarStyle(const QString& baseStyle);
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 };
 
 } // namespace pictoday
