@@ -655,8 +655,9 @@ TEST_F(Selection, StartsInTheStoredFolderAndDropsWhatCannotBeRead)
         put(c.type, c.data);
         form = NewForm();
         EXPECT_EQ(form->Directory(), c.folder);
-        if (c.folder == pics)
+        if (c.folder == pics) {
             EXPECT_EQ(form->windowTitle(), "2 wallpaper(s) available");
+        }
         EXPECT_TRUE(box.shown.empty());
     }
 }

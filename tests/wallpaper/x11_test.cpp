@@ -1,10 +1,19 @@
 // The X11 back end against the sandbox's own Xvfb (1280x800, started with
 // -noreset, so the root window keeps what is set on it).
 #include <QImage>
+#include <QPainter>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -62,6 +71,22 @@ protected:
         return image;
     }
     static QImage Root() { return Grab(screen_->root, Width(), Height()); }
+
+    // The first pixel that differs, or nothing.
+    static std::string Difference(const QImage& shown, const QImage& expected)
+    {
+        if (shown.size() != expected.size())
+            return "not the size expected";
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                    char text[80];
+                    std::snprintf(text, sizeof text, "pixel %d,%d is %08x, not %08x", x, y,
+                                  shown.pixel(x, y), expected.pixel(x, y));
+                    return text;
+                }
+        return {};
+    }
 
     static xcb_atom_t Atom(const char* name)
     {
@@ -174,6 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, X11Placement,
     ::testing::Values(
         Placement{"CentredBitmap", "small.bmp", 200, 100, WallpaperStyle::Centred},
+        // The bitmap's rows go to the server as they are, no copy between.
+        Placement{"CentredScreenSizedBitmap", "screen.bmp", 1280, 800, WallpaperStyle::Centred},
+        Placement{"TiledBitmap", "tile.bmp", 97, 61, WallpaperStyle::Tiled},
         Placement{"TiledPng", "tile.png", 97, 61, WallpaperStyle::Tiled},
         Placement{"CentredLargerThanScreen", "large.bmp", 2000, 1000, WallpaperStyle::Centred},
         Placement{"TiledLargerThanScreen", "large.png", 1500, 900, WallpaperStyle::Tiled}),
@@ -251,7 +279,8 @@ TEST_F(X11Wallpaper, ForeignPixmapNamedByOneAtomSurvives)
     xcb_disconnect(other);
 }
 
-// Two monitors side by side each get the picture in their middle.
+// Two monitors side by side each get the picture in their middle, whether
+// the toolkit decodes it or the bitmap is read row by row.
 TEST_F(X11Wallpaper, CentredOnEveryMonitor)
 {
     // The left monitor takes the output, which replaces its automatic one.
@@ -266,27 +295,175 @@ TEST_F(X11Wallpaper, CentredOnEveryMonitor)
                   .exitCode,
               0);
     const Outcome listed = RunProgram("xrandr", {"--listmonitors"});
-    ASSERT_TRUE(listed.out.startsWith("Monitors: 2")) << listed.out.toStdString();
+    const bool two = listed.out.startsWith("Monitors: 2");
 
     TempDir dir;
-    const int w = 100, h = 80;
-    const bool applied =
-        ApplyDesktopWallpaper(Save(dir, "m.png", Pattern(w, h)), WallpaperStyle::Centred);
-    const QImage root = Root();
+    const int w = 101, h = 81; // odd: the centre is rounded
+    const QImage picture = Pattern(w, h);
+    struct Shown {
+        const char* file;
+        bool applied = false;
+        QImage root = {};
+    };
+    std::vector<Shown> shown{{"m.png"}, {"m.bmp"}};
+    for (Shown& s : shown) {
+        if (!two)
+            break;
+        s.applied = ApplyDesktopWallpaper(Save(dir, s.file, picture), WallpaperStyle::Centred);
+        s.root = Root();
+    }
     for (const char* name : {"PICTODAY-LEFT", "PICTODAY-RIGHT"})
         RunProgram("xrandr", {"--delmonitor", name});
-    ASSERT_TRUE(applied);
+    ASSERT_TRUE(two) << listed.out.toStdString();
 
-    const int top = (Height() - h) / 2;
-    for (int i = 0; i < 2; ++i) {
-        const int left = i * half + (half - w) / 2;
-        EXPECT_EQ(root.pixel(left, top), PatternAt(0, 0)) << "monitor " << i;
-        EXPECT_EQ(root.pixel(left + w - 1, top + h - 1), PatternAt(w - 1, h - 1))
-            << "monitor " << i;
-        EXPECT_EQ(root.pixel(left - 1, top), Desktop) << "monitor " << i;
+    QImage expected(Width(), Height(), QImage::Format_RGB32);
+    expected.fill(Desktop);
+    QPainter painter(&expected);
+    for (int i = 0; i < 2; ++i)
+        painter.drawImage(i * half + (half - w) / 2, (Height() - h) / 2, picture);
+    painter.end();
+    for (const Shown& s : shown) {
+        ASSERT_TRUE(s.applied) << s.file;
+        EXPECT_EQ(Difference(s.root, expected), "") << s.file;
     }
-    EXPECT_EQ(root.pixel(Width() / 2, Height() / 2), Desktop)
-        << "a copy centred on the whole screen";
+}
+
+// A server of its own, 16 bits a pixel, for as long as the object lives.
+class SixteenBitServer {
+public:
+    explicit SixteenBitServer(const std::string& log)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                              "320x200x16", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv),
+                         environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        // The number comes once the server listens; end of file if it died.
+        std::string number;
+        char c;
+        ssize_t n;
+        while ((n = ::read(fds[0], &c, 1)) == 1 || (n < 0 && errno == EINTR))
+            if (n == 1) {
+                if (c == '\n')
+                    break;
+                number += c;
+            }
+        ::close(fds[0]);
+        if (pid_ > 0 && !number.empty())
+            display_ = ":" + number;
+    }
+    ~SixteenBitServer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    SixteenBitServer(const SixteenBitServer&) = delete;
+    SixteenBitServer& operator=(const SixteenBitServer&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Applies on another display, the sandbox's own named again afterwards.
+bool ApplyOn(const std::string& display, const std::string& path, WallpaperStyle style)
+{
+    const char* current = std::getenv("DISPLAY");
+    const std::optional<std::string> saved =
+        current ? std::optional<std::string>(current) : std::nullopt;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    const bool applied = ApplyDesktopWallpaper(path, style);
+    if (saved)
+        ::setenv("DISPLAY", saved->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    return applied;
+}
+
+std::uint16_t Rgb565(QRgb c)
+{
+    return static_cast<std::uint16_t>((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3);
+}
+
+// Channels narrower than 8 bits keep their top bits, for a bitmap read row
+// by row as for a picture the toolkit decodes.
+TEST_F(X11Wallpaper, SixteenBitServerGetsRgb565)
+{
+    TempDir dir;
+    SixteenBitServer server(dir / "xvfb.log");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start: " << ReadBytes(dir / "xvfb.log");
+    xcb_connection_t* c = xcb_connect(server.Display().c_str(), nullptr);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> own(c, &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    ASSERT_EQ(screen->root_depth, 16);
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual)
+                visual = v.data;
+    ASSERT_TRUE(visual);
+    ASSERT_EQ(visual->red_mask, 0xf800u);
+    ASSERT_EQ(visual->green_mask, 0x07e0u);
+    ASSERT_EQ(visual->blue_mask, 0x001fu);
+
+    struct Case {
+        const char* file;
+        int w, h;
+        WallpaperStyle style;
+    };
+    for (const Case& k : {Case{"centred.bmp", 101, 61, WallpaperStyle::Centred},
+                          Case{"tiled.png", 37, 23, WallpaperStyle::Tiled}}) {
+        ASSERT_TRUE(ApplyOn(server.Display(), Save(dir, k.file, Pattern(k.w, k.h)), k.style))
+            << k.file;
+        auto reply =
+            Own(xcb_get_image_reply(c,
+                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                                  std::uint16_t(width), std::uint16_t(height), ~0u),
+                                    nullptr));
+        ASSERT_TRUE(reply) << k.file;
+        ASSERT_EQ(reply->depth, 16);
+        const std::uint8_t* data = xcb_get_image_data(reply.get());
+        const int stride = xcb_get_image_data_length(reply.get()) / height;
+        ASSERT_GE(stride, width * 2);
+        const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        const int left = (width - k.w) / 2, top = (height - k.h) / 2;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                QRgb colour = Desktop;
+                if (k.style == WallpaperStyle::Tiled)
+                    colour = PatternAt(x % k.w, y % k.h);
+                else if (x >= left && x < left + k.w && y >= top && y < top + k.h)
+                    colour = PatternAt(x - left, y - top);
+                const std::uint8_t* p = data + y * stride + x * 2;
+                const auto got =
+                    static_cast<std::uint16_t>(msbFirst ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
+                if (got != Rgb565(colour)) {
+                    ADD_FAILURE() << k.file << ": pixel " << x << "," << y << " is " << std::hex
+                                  << got << ", not " << Rgb565(colour);
+                    return;
+                }
+            }
+    }
 }
 
 } // namespace

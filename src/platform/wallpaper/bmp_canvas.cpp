@@ -19,14 +19,12 @@ std::uint32_t U32(const std::uint8_t* p)
 
 constexpr std::size_t kFileHeader = 14;
 constexpr std::uint32_t kInfoHeader = 40, kV4Header = 108, kV5Header = 124;
-// The toolkit's reader refuses pictures above this many bytes decoded; so
-// does this one, so that both agree on which files are pictures.
-constexpr std::uint64_t kMaxDecodedBytes = 256ull << 20;
 constexpr std::size_t kBlockBytes = 256u << 10;
 
 } // namespace
 
-std::optional<BmpLayout> PlainBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize)
+std::optional<BmpLayout> PlainBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                                        std::uint64_t maxDecodedBytes)
 {
     if (head.size() < kFileHeader + kInfoHeader || head[0] != 'B' || head[1] != 'M')
         return std::nullopt;
@@ -50,7 +48,7 @@ std::optional<BmpLayout> PlainBmpLayout(std::span<const std::uint8_t> head, std:
     layout.height = static_cast<std::uint32_t>(height < 0 ? -std::int64_t{height} : height);
     layout.bottomUp = height > 0;
     layout.bytesPerPixel = bits / 8;
-    if (std::uint64_t{layout.width} * layout.height * 4 > kMaxDecodedBytes)
+    if (std::uint64_t{layout.width} * layout.height * 4 > maxDecodedBytes)
         return std::nullopt;
     layout.rowBytes = (std::size_t{layout.width} * layout.bytesPerPixel + 3) / 4 * 4;
     layout.pixelOffset = U32(head.data() + 10);

@@ -22,8 +22,11 @@ struct BmpLayout {
 };
 
 // head: the file's first bytes (kBmpHeadBytes, or all of a shorter file).
+// A picture above maxDecodedBytes as 32-bit pixels is none: the toolkit's
+// reader is given the same limit, so that both agree on what is a picture.
 inline constexpr std::size_t kBmpHeadBytes = 14 + 124;
-std::optional<BmpLayout> PlainBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize);
+std::optional<BmpLayout> PlainBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                                        std::uint64_t maxDecodedBytes);
 
 struct CanvasRect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -214,7 +215,11 @@ public:
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(size_, sizeof head));
         if (size == 0 || !ReadAt(0, head, size))
             return std::nullopt;
-        return PlainBmpLayout(std::span<const std::uint8_t>(head, size), size_);
+        // The toolkit's reader turns down pictures above its allocation limit.
+        const int limitMiB = QImageReader::allocationLimit();
+        const std::uint64_t limit = limitMiB > 0 ? std::uint64_t(limitMiB) << 20
+                                                 : std::numeric_limits<std::uint64_t>::max();
+        return PlainBmpLayout(std::span<const std::uint8_t>(head, size), size_, limit);
     }
 
     // Straight into a buffer of the file's size, since a picture is megabytes.
