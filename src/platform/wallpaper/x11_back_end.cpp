@@ -181,8 +181,12 @@ public:
     explicit PictureFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
         struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
             size_ = static_cast<std::uint64_t>(st.st_size);
+            // All of it is read, a bitmap's rows last first, which the
+            // kernel's own read-ahead would not guess.
+            ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+        }
     }
     ~PictureFile()
     {
