@@ -1,10 +1,14 @@
 // The schedule engine on arbitrary files and arbitrary reads and writes:
-// the file on disk is always the engine's lines joined with CR LF, and a
-// value written under a plain key is what the next read gives back.
+// the file on disk is always the engine's lines joined with CR LF, a value
+// written under a plain key is what the next read gives back, and every
+// read and write agrees with a plain model that works on the split lines.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../tests/unit/MemoryFileSystem.h"
 #include "schedule/Errors.h"
@@ -41,6 +45,71 @@ std::string Text(FuzzedDataProvider& in)
 
 bool PlainKey(const std::string& key) { return key.find_first_of("=[") == std::string::npos; }
 
+// The engine's rules, one line at a time, with nothing clever: the header
+// search and the in-place edits of the engine must give the same answers.
+namespace model {
+
+using Lines = std::vector<std::string>;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+int SectionIndex(const Lines& lines, const std::string& section)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (SameIgnoringCase(lines[i], "[" + section + "]"))
+            return int(i);
+    return -1;
+}
+
+// Where the scan of the section from `header` stops, and whether the key is there.
+std::pair<std::size_t, bool> Scan(const Lines& lines, std::size_t header, const std::string& key)
+{
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        const std::size_t eq = lines[i].find('=');
+        const std::size_t bracket = lines[i].find('[');
+        if (bracket != std::string::npos && (eq == std::string::npos || bracket < eq))
+            return {i, false};
+        if (eq == key.size() && lines[i].compare(0, eq, key) == 0)
+            return {i, true};
+    }
+    return {lines.size(), false};
+}
+
+std::string Read(const Lines& lines, const std::string& section, const std::string& key,
+                 const std::string& missing)
+{
+    const int header = SectionIndex(lines, section);
+    if (header < 0)
+        return missing;
+    const auto [at, found] = Scan(lines, std::size_t(header), key);
+    return found ? lines[at].substr(key.size() + 1) : missing;
+}
+
+void Write(Lines& lines, const std::string& section, const std::string& key, const std::string& value)
+{
+    const int header = SectionIndex(lines, section);
+    if (header < 0) {
+        lines.insert(lines.end(), {"", "[" + section + "]", key + "=" + value});
+        return;
+    }
+    const auto [at, found] = Scan(lines, std::size_t(header), key);
+    if (found)
+        lines[at] = key + "=" + value;
+    else
+        lines.insert(lines.begin() + std::ptrdiff_t(at), key + "=" + value);
+}
+
+} // namespace model
+
 void CheckFile(MemoryFileSystem& files, const TIniFile32& ini)
 {
     const auto content = files.ReadWholeFile(kFile);
@@ -62,12 +131,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         files.files[kFile] = initial;
 
     TIniFile32 ini(kFile, files);
-    if (files.FileExists(kFile) && ini.Lines() != TIniFile32::SplitLines(initial))
+    model::Lines lines;
+    if (files.FileExists(kFile))
+        lines = TIniFile32::SplitLines(initial);
+    if (ini.Lines() != lines)
         Fail("loaded lines differ from the file split");
 
+    // Sections met before come back often, so that lookups find headers
+    // anywhere in a growing file and not only at its end.
+    std::vector<std::string> sections;
     bool saved = false;
     while (in.remaining_bytes() > 0) {
-        const std::string section = Text(in);
+        const bool again = !sections.empty() && in.ConsumeBool();
+        const std::string section =
+            again ? sections[in.ConsumeIntegralInRange<std::size_t>(0, sections.size() - 1)] : Text(in);
+        if (!again)
+            sections.push_back(section);
         const std::string key = Text(in);
         switch (in.ConsumeIntegralInRange<int>(0, 3)) {
         case 0:
@@ -89,7 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     Fail("a refused write changed something");
                 break;
             }
+            if (files.saveCount != savesBefore + 1)
+                Fail("a write did not save exactly once");
             saved = true;
+            model::Write(lines, section, key, value);
+            if (ini.Lines() != lines)
+                Fail("a write gives other lines than the model's");
             if (PlainKey(key) && ini.ReadString(section, key, kMissing) != value)
                 Fail("read after write gives another value");
             if (integer && PlainKey(key) && ini.ReadInteger(section, key, number ^ 1) != number)
@@ -98,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             const std::string got = ini.ReadString(section, key, kMissing);
+            if (got != model::Read(lines, section, key, kMissing))
+                Fail("a read gives another value than the model's");
             if (got != kMissing && got.find_first_of("\r\n") != std::string::npos)
                 Fail("a read value holds a line break");
             const std::int32_t n = ini.ReadInteger(section, key, 7);
@@ -106,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            if (int(ini.Lines().size()) <= ini.SectionIndex(section))
-                Fail("section index past the end");
+            if (ini.SectionIndex(section) != model::SectionIndex(lines, section))
+                Fail("section index differs from the model's");
             break;
         }
         if (saved)

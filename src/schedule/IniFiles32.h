@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
 
 namespace pictoday {
 
-// The schedule's INI engine: holds the file's lines, reads the file once
+// The schedule's INI engine: holds the file's bytes, reads the file once
 // when constructed and rewrites it whole after every write.
 class TIniFile32 {
 public:
@@ -28,7 +29,7 @@ public:
                       std::int32_t value);
 
     const std::string& FileName() const { return path_; }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    std::vector<std::string> Lines() const { return SplitLines(content_); }
 
     // The file's lines as Load splits them.
     static std::vector<std::string> SplitLines(const std::string& content);
@@ -37,14 +38,24 @@ public:
 
 private:
     struct ScanResult {
-        std::size_t index; // where the scan stopped
-        bool match;        // the line at index holds the key
+        std::size_t begin; // offset of the line where the scan stopped
+        std::size_t end;   // where that line's text ends
+        bool match;        // that line holds the key
     };
+    // Offset of the section's header line, or npos.
+    std::size_t HeaderAt(const std::string& section) const;
     ScanResult ScanSection(std::size_t header, const std::string& key) const;
 
     std::string path_;
     IFileSystem& files_;
-    std::vector<std::string> lines_;
+    std::string content_;
+    // content_ is known to be what Save writes: every line ends in CR LF.
+    bool joined_ = false;
+    // A day's Wall and Tile sit under one header: the last one found is
+    // kept so that the second lookup does not scan the file again.
+    mutable std::string lastSection_;
+    mutable std::size_t lastHeader_ = std::string::npos;
+    mutable bool haveLast_ = false;
 };
 
 } // namespace pictoday
