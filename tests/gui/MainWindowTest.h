@@ -31,6 +31,14 @@ protected:
         setenv("XDG_CONFIG_DIRS", (tmp / "xdg").c_str(), 1);
     }
 
+    // Settings writes fail: as root every mode is writable, so a regular file
+    // stands where the store's parent folder should be.
+    void MakeSettingsUnwritable()
+    {
+        WriteBytes(tmp / "plain", "not a folder");
+        setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
+    }
+
     // The program lives at tmp/executable; desktop replaces the wallpaper double.
     MainServices Services(const std::string& executable = "pictoday",
                           IDesktopWallpaper* desktop = nullptr)

@@ -98,9 +98,7 @@ TEST_F(Desktop, ApplyWritesTheModeAsTextBeforeTheCallUnderTheHourglass)
 
 TEST_F(Desktop, AFailedSettingWriteStopsBeforeTheCallAndPutsTheCursorBack)
 {
-    // A regular file where the settings folder's parent should be.
-    WriteBytes(tmp / "plain", "");
-    setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
+    MakeSettingsUnwritable();
     Start();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Failed to set data for 'TileWallpaper'");

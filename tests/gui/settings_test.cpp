@@ -120,10 +120,7 @@ TEST_F(Settings, AMistypedValueGivesOneErrorAndTheNextCloseRepairsIt)
 
 TEST_F(Settings, ACloseThatCannotWriteShowsTheErrorAndKeepsTheWindowOpen)
 {
-    // As root every mode is writable: a regular file in the place of the
-    // store's parent folder is what makes the write fail.
-    WriteBytes(tmp / "plain", "not a folder");
-    setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
+    MakeSettingsUnwritable();
     Start();
     // The start-up Apply cannot keep its TileWallpaper either, and says so.
     ASSERT_EQ(box.shown.size(), 1u);
