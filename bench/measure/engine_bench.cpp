@@ -24,94 +24,78 @@ using namespace pictoday::bench;
 // The day in the middle: a lookup scans half the file.
 Date Middle(int days) { return AddDays(kFirstDay, days / 2); }
 
+// A schedule of the benchmark's size in a scratch folder of its own.
+struct ScheduleOnDisk {
+    explicit ScheduleOnDisk(int days) : content(Schedule(days))
+    {
+        files.WriteWholeFile(File(), content);
+    }
+    const std::string& File() const { return scratch.paths.ScheduleFile; }
+
+    Scratch scratch;
+    IFileSystem& files = SystemFileSystem();
+    const std::string content;
+};
+
 void Counters(benchmark::State& state, const std::string& content)
 {
     state.counters["file_kB"] = double(content.size()) / 1024.0;
 }
 
+// What an operation that reads the file and saves it `saves` times costs in
+// file I/O alone: the same bytes, rewritten atomically.
+void IoFloor(benchmark::State& state, int saves)
+{
+    ScheduleOnDisk disk(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(disk.files.ReadWholeFile(disk.File()));
+        for (int save = 0; save < saves; ++save)
+            disk.files.WriteWholeFile(disk.File(), disk.content);
+    }
+    Counters(state, disk.content);
+}
+
 void BM_ReadDay(benchmark::State& state)
 {
     const int days = int(state.range(0));
-    Scratch scratch;
-    IFileSystem& files = SystemFileSystem();
-    const std::string content = Schedule(days);
-    files.WriteWholeFile(scratch.paths.ScheduleFile, content);
+    ScheduleOnDisk disk(days);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadScheduleEntry(files, scratch.paths.ScheduleFile, Middle(days)));
-    Counters(state, content);
+        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), Middle(days)));
+    Counters(state, disk.content);
 }
 
-void BM_ReadDay_Floor(benchmark::State& state)
-{
-    Scratch scratch;
-    IFileSystem& files = SystemFileSystem();
-    const std::string content = Schedule(int(state.range(0)));
-    files.WriteWholeFile(scratch.paths.ScheduleFile, content);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(files.ReadWholeFile(scratch.paths.ScheduleFile));
-    Counters(state, content);
-}
+void BM_ReadDay_Floor(benchmark::State& state) { IoFloor(state, 0); }
 
 // One Update: Wall then Tile of an existing day, two whole-file saves.
 void BM_StoreDay(benchmark::State& state)
 {
     const int days = int(state.range(0));
-    Scratch scratch;
-    IFileSystem& files = SystemFileSystem();
-    const std::string content = Schedule(days);
-    files.WriteWholeFile(scratch.paths.ScheduleFile, content);
+    ScheduleOnDisk disk(days);
     int turn = 0;
     for (auto _ : state)
-        StoreScheduleEntry(files, scratch.paths, WallpaperPath(kFolder, "sea.bmp", '/'), ++turn % 2,
-                           Middle(days));
-    Counters(state, content);
+        StoreScheduleEntry(disk.files, disk.scratch.paths, WallpaperPath(kFolder, "sea.bmp", '/'),
+                           ++turn % 2, Middle(days));
+    Counters(state, disk.content);
 }
 
-void BM_StoreDay_Floor(benchmark::State& state)
-{
-    Scratch scratch;
-    IFileSystem& files = SystemFileSystem();
-    const std::string content = Schedule(int(state.range(0)));
-    files.WriteWholeFile(scratch.paths.ScheduleFile, content);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(files.ReadWholeFile(scratch.paths.ScheduleFile));
-        for (int save = 0; save < 2; ++save)
-            files.WriteWholeFile(scratch.paths.ScheduleFile, content);
-    }
-    Counters(state, content);
-}
+void BM_StoreDay_Floor(benchmark::State& state) { IoFloor(state, 2); }
 
 // A 32-day generation over days the schedule already holds (the month
 // schedule gains one day on the first run), 64 whole-file saves.
 void BM_Generate32(benchmark::State& state)
 {
     const int days = int(state.range(0));
-    Scratch scratch;
-    IFileSystem& files = SystemFileSystem();
-    const std::string content = Schedule(days);
-    files.WriteWholeFile(scratch.paths.ScheduleFile, content);
+    ScheduleOnDisk disk(days);
     const auto names = Names();
     const Date start = days > kScheduleDays ? AddDays(Middle(days), -kScheduleDays / 2) : kFirstDay;
     TRandom random;
     random.Randomize(20040215);
     for (auto _ : state)
-        GenerateSchedule(files, scratch.paths, kFolder, names, start, 0, random, '/');
-    Counters(state, content);
+        GenerateSchedule(disk.files, disk.scratch.paths, kFolder, names, start, 0, random, '/');
+    Counters(state, disk.content);
 }
 
-void BM_Generate32_Floor(benchmark::State& state)
-{
-    Scratch scratch;
-    IFileSystem& files = SystemFileSystem();
-    const std::string content = Schedule(int(state.range(0)));
-    files.WriteWholeFile(scratch.paths.ScheduleFile, content);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(files.ReadWholeFile(scratch.paths.ScheduleFile));
-        for (int save = 0; save < 2 * kScheduleDays; ++save)
-            files.WriteWholeFile(scratch.paths.ScheduleFile, content);
-    }
-    Counters(state, content);
-}
+void BM_Generate32_Floor(benchmark::State& state) { IoFloor(state, 2 * kScheduleDays); }
 
 // Days in a schedule of one month, one year, 10 and 100 years.
 void Spans(benchmark::internal::Benchmark* b)
