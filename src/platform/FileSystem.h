@@ -21,8 +21,9 @@ public:
     // The whole content, or nothing when the file cannot be opened.
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
     // Replaces the content in one step: afterwards the file holds either
-    // its old bytes or exactly these. False when it could not be done; a
-    // file with no write permission bits is refused.
+    // its old bytes or exactly these. False when it could not be done: no
+    // new file can be made beside it, or this user could not open it for
+    // writing; a file with no write permission bits is refused.
     virtual bool WriteWholeFile(const std::string& path, std::string_view data) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
 };

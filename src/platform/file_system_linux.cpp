@@ -18,15 +18,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-bool WriteInPlace(const std::string& path, std::string_view data)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = posix::WriteAll(fd, data) && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-}
-
 class LinuxFileSystem final : public IFileSystem {
 public:
     bool FileExists(const std::string& path) override
@@ -79,15 +70,7 @@ public:
 
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {
-        if (posix::ReplaceFile(path, data, 0666 & ~CurrentUmask()))
-            return true;
-        // A writable file in a folder we may not add to: no atomic way
-        // exists, and refusing would lose the user's change.
-        struct stat st {};
-        if ((errno == EACCES || errno == EPERM) && stat(path.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0)
-            return WriteInPlace(path, data);
-        return false;
+        return posix::ReplaceFile(path, data, 0666 & ~CurrentUmask());
     }
 
     bool RemoveFile(const std::string& path) override { return unlink(path.c_str()) == 0; }

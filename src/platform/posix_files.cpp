@@ -1,8 +1,14 @@
 #include "platform/posix_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,20 +24,192 @@ std::function<void()>& BeforeReplaceHook()
     return hook;
 }
 
-std::string FollowLinks(std::string path)
+std::atomic<bool> namedOnly{false};
+
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kSuffixChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string NamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// ".name." — every temporary of a file starts so, then kSuffixLength
+// letters or digits.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+
+bool IsTemporaryOf(std::string_view entry, const std::string& prefix)
 {
+    if (entry.size() != prefix.size() + kSuffixLength || entry.substr(0, prefix.size()) != prefix)
+        return false;
+    return entry.substr(prefix.size()).find_first_not_of(kSuffixChars) == std::string_view::npos;
+}
+
+std::string RandomSuffix()
+{
+    unsigned char bytes[kSuffixLength];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        static std::atomic<unsigned> counter{0};
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long mix = (unsigned long)now.tv_nsec ^ ((unsigned long)getpid() << 16) ^
+                            (unsigned long)(counter++ * 2654435761u);
+        for (unsigned char& b : bytes) {
+            b = (unsigned char)mix;
+            mix = mix * 6364136223846793005ul + 1442695040888963407ul;
+            b ^= (unsigned char)(mix >> 56);
+        }
+    }
+    std::string suffix;
+    for (const unsigned char b : bytes)
+        suffix += kSuffixChars[b % kSuffixChars.size()];
+    return suffix;
+}
+
+// The file a save at path writes: where its links lead, when each of them
+// belongs to this user or to root (a link in a folder others may write
+// could have been planted there to aim our write elsewhere).
+std::optional<std::string> TrustedTarget(std::string path)
+{
+    const uid_t me = geteuid();
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (st.st_uid != me && st.st_uid != 0) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         char target[PATH_MAX];
         const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
         if (n <= 0)
-            return path;
+            return std::nullopt;
         const std::string next(target, std::size_t(n));
         path = (next.front() == '/') ? next : posix::FolderPart(path) + "/" + next;
     }
-    return path;
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// Removes the temporaries of earlier saves of this file whose writers are
+// gone: a live writer holds the lock on its own.
+void ClearLeftovers(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix(name);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, prefix))
+            continue;
+        struct stat named {};
+        if (fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
+            continue;
+        const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        // The name must still be the file we hold the lock on.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// A new file in the folder that nobody else can see, locked; -1 when the
+// file system cannot make one.
+int OpenUnnamed(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the unnamed file a temporary name beside the file it will replace.
+bool NameUnnamed(int fd, const std::string& prefix, std::string& temp)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = prefix + RandomSuffix();
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        // Without /proc only a privileged process can name it by its handle.
+        if (linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// A new file under a temporary name, locked before anybody could take it
+// for a leftover; -1 when none can be made.
+int OpenNamed(const std::string& prefix, std::string& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = prefix + "XXXXXX";
+        const int fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Another save may have cleared it in the moment before the lock.
+        struct stat held {}, named {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 &&
+            lstat(temp.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+enum class Outcome { Done, Failed, NoUnnamedName };
+
+Outcome WriteAndReplace(const std::string& target, std::string_view data, mode_t mode,
+                        const struct stat* old, bool unnamed)
+{
+    const std::string folder = posix::FolderPart(target);
+    const std::string prefix = folder + "/" + TemporaryPrefix(NamePart(target));
+    std::string temp;
+    const int fd = unnamed ? OpenUnnamed(folder) : OpenNamed(prefix, temp);
+    if (fd < 0 && unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        return Outcome::NoUnnamedName;
+    if (fd < 0)
+        return Outcome::Failed;
+    if (old && fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, uid_t(-1), old->st_gid) != 0) {
+        // The owner and group are kept where this user may; the content matters.
+    }
+    bool ok = fchmod(fd, mode) == 0 && posix::WriteAll(fd, data) && fsync(fd) == 0;
+    if (ok && unnamed && !NameUnnamed(fd, prefix, temp)) {
+        close(fd);
+        return Outcome::NoUnnamedName;
+    }
+    if (ok && BeforeReplaceHook())
+        BeforeReplaceHook()();
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    const int saved = errno;
+    if (!ok && !temp.empty())
+        unlink(temp.c_str());
+    // Closing drops the lock, so only now, with the name gone.
+    close(fd);
+    if (!ok) {
+        errno = saved;
+        return Outcome::Failed;
+    }
+    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return Outcome::Done;
 }
 
 } // namespace
@@ -61,42 +239,38 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode)
+void UseNamedTemporaries(bool on) { namedOnly = on; }
+
+bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode, AtLink atLink)
 {
-    const std::string target = FollowLinks(path);
-    struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
+    const std::optional<std::string> target =
+        atLink == AtLink::Replace ? std::optional(path) : TrustedTarget(path);
+    if (!target)
         return false;
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) {
+    struct stat old {};
+    const bool exists = lstat(target->c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+    if (!exists && errno != ENOENT && !S_ISLNK(old.st_mode))
+        return false;
+    if (exists && !S_ISREG(old.st_mode)) {
         errno = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
         return false;
     }
-    const std::string folder = FolderPart(target);
-    std::string temp = folder + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, exists ? (old.st_mode & 07777) : newMode) == 0;
-    if (exists && ok && fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Keeping the owner is best effort; the content matters.
-    }
-    ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && BeforeReplaceHook())
-        BeforeReplaceHook()();
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        const int saved = errno;
-        unlink(temp.c_str());
-        errno = saved;
+    // Root may write anything; a file without write bits is still refused.
+    if (exists && ((old.st_mode & 0222) == 0 ||
+                   faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)) {
+        if ((old.st_mode & 0222) == 0)
+            errno = EACCES;
         return false;
     }
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    const std::string folder = FolderPart(*target);
+    ClearLeftovers(folder, NamePart(*target));
+    const mode_t mode = exists ? (old.st_mode & 07777) : newMode;
+    const struct stat* kept = exists ? &old : nullptr;
+    Outcome outcome = namedOnly ? Outcome::NoUnnamedName
+                                : WriteAndReplace(*target, data, mode, kept, true);
+    if (outcome == Outcome::NoUnnamedName)
+        outcome = WriteAndReplace(*target, data, mode, kept, false);
+    return outcome == Outcome::Done;
 }
 
 } // namespace posix

@@ -12,11 +12,31 @@ std::string FolderPart(const std::string& path);
 // Writes all of data, retrying after signals.
 bool WriteAll(int fd, std::string_view data);
 
-// Replaces the file's content in one step: a temporary file beside it,
-// flushed, then renamed over it, so a reader or a crash sees the old bytes
-// or the new ones whole. A link is followed, not replaced. An existing file
-// keeps its mode and is refused when it has no write bits (for root too);
-// a new one gets newMode. errno tells why it failed.
-bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode);
+// What a save does when a symbolic link stands at the path.
+enum class AtLink {
+    // Write where it leads, but only when every link on the way belongs to
+    // this user or to root; refuse one planted by anybody else.
+    FollowTrusted,
+    // Never write through it: the new file takes the link's place.
+    Replace,
+};
+
+// Replaces the file's content in one step: the new content is written to a
+// temporary file beside it, flushed, then renamed over it, so a reader or a
+// crash sees the old bytes or the new ones whole. Where no new file can be
+// made there, nothing is written. An existing file keeps its mode, and its
+// owner and group where this user may give them; it is refused when this
+// user could not open it for writing, or when it has no write bits (for
+// root too). A new one gets newMode. errno tells why it failed.
+//
+// A temporary file has no name until its content is complete, where the
+// file system allows; otherwise it is locked while its owner lives. Each
+// save first clears the temporaries of earlier saves that nobody holds.
+bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
+                 AtLink atLink = AtLink::FollowTrusted);
+
+// Makes every save use named temporaries, as on file systems that have no
+// unnamed files, so tests can drive that way too.
+void UseNamedTemporaries(bool on);
 
 } // namespace pictoday::posix

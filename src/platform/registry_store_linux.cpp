@@ -672,7 +672,9 @@ public:
             const auto entry = (SameName(name, kRunValue) && type == REG_SZ)
                                    ? DesktopEntryFor(std::string(data))
                                    : std::nullopt;
-            return entry && posix::ReplaceFile(AutostartFile(opened->location), *entry, 0644);
+            // The folder may be shared: a link there is replaced, never written through.
+            return entry && posix::ReplaceFile(AutostartFile(opened->location), *entry, 0644,
+                                               posix::AtLink::Replace);
         }
         std::optional<LoadedHive> loaded = LoadHive(opened->location);
         const auto parts = SplitKeyPath(opened->keyPath);
