@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -20,6 +21,7 @@
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
+#include "platform/posix_files.h"
 #include "schedule/Errors.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
@@ -80,7 +82,11 @@ protected:
     ProgramPaths paths{tmp.Dir(), tmp.Dir() + "data/", tmp.Dir() + "data/shedule.dat"};
 
     void SetUp() override { ASSERT_EQ(mkdir(paths.DataDir.c_str(), 0755), 0); }
-    void TearDown() override { SetBeforeReplaceHook(nullptr); }
+    void TearDown() override
+    {
+        SetBeforeReplaceHook(nullptr);
+        posix::UseNamedTemporaries(false);
+    }
 
     // The file before the generation, then after each of its saves.
     std::vector<std::string> States() const
@@ -328,4 +334,77 @@ TEST(FullDisk, AFileSystemWithoutRoomLeavesThePreviousFileAndSaysCannotCreateFil
         EXPECT_EQ(std::string(e.what()), "Cannot create file /p/data/shedule.dat");
     }
     EXPECT_EQ(files.inner.files[paths.ScheduleFile], kExisting);
+}
+
+// Saves of one file over and over, killed at random moments: each kill must
+// leave the old bytes or the new ones whole, and the next save must leave
+// nothing beside the file, whichever kind of temporary the saves use.
+TEST_F(CrashSafety, RepeatedKillsDuringSavesLeaveNoTornFileAndNothingBehind)
+{
+    const std::string& file = paths.ScheduleFile;
+    std::string big, small;
+    for (int i = 0; i < 1500; ++i)
+        big += "Wall=/pictures/" + std::to_string(i) + ".bmp\r\n";
+    for (int i = 0; i < 40; ++i)
+        small += "Tile=" + std::to_string(i) + "\r\n";
+    const std::string saved[] = {kExisting, big, small};
+
+    // How long one save takes here sets the range of the kill delays.
+    Reset();
+    const auto begin = steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(SystemFileSystem().WriteWholeFile(file, i % 2 ? small : big));
+    const long perSave = std::max(50L, long(duration_cast<microseconds>(steady_clock::now() - begin).count() / 20));
+
+    std::mt19937 draw(kSeed);
+    std::uniform_int_distribution<long> delay(0, 3 * perSave);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
+        posix::UseNamedTemporaries(named);
+        Reset();
+        int kills = 0, torn = 0, leftByKill = 0, leftAfterNextSave = 0;
+        for (int run = 0; run < 300; ++run) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ready[0]);
+                const char go = 1;
+                if (write(ready[1], &go, 1) != 1)
+                    _exit(2);
+                for (unsigned n = 0;; ++n)
+                    SystemFileSystem().WriteWholeFile(file, n % 2 ? small : big);
+            }
+            close(ready[1]);
+            char go = 0;
+            ASSERT_EQ(read(ready[0], &go, 1), 1);
+            close(ready[0]);
+            const long wait = delay(draw);
+            const timespec pause{wait / 1000000, (wait % 1000000) * 1000};
+            nanosleep(&pause, nullptr);
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            kills += WIFSIGNALED(status) ? 1 : 0;
+
+            const std::string bytes = ReadBytes(file);
+            if (std::find(std::begin(saved), std::end(saved), bytes) == std::end(saved))
+                ++torn;
+            leftByKill += int(EntriesIn(paths.DataDir)) - 1;
+            ASSERT_TRUE(SystemFileSystem().WriteWholeFile(file, bytes));
+            leftAfterNextSave += int(EntriesIn(paths.DataDir)) - 1;
+        }
+        std::printf("%s temporaries: %d kills, %d torn files, %d temporaries left by a kill, "
+                    "%d left after the next save\n",
+                    named ? "named" : "unnamed", kills, torn, leftByKill, leftAfterNextSave);
+        const std::string kind = named ? "named_" : "unnamed_";
+        RecordProperty(kind + "kills", kills);
+        RecordProperty(kind + "torn", torn);
+        RecordProperty(kind + "left_by_kill", leftByKill);
+        RecordProperty(kind + "left_after_next_save", leftAfterNextSave);
+        EXPECT_EQ(kills, 300);
+        EXPECT_EQ(torn, 0);
+        EXPECT_EQ(leftAfterNextSave, 0);
+    }
 }

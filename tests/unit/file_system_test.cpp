@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +8,7 @@
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
+#include "platform/posix_files.h"
 
 using namespace pictoday;
 
@@ -13,7 +16,11 @@ class AtomicSave : public ::testing::Test {
 protected:
     IFileSystem& fs = SystemFileSystem();
     TempDir tmp;
-    void TearDown() override { SetBeforeReplaceHook(nullptr); }
+    void TearDown() override
+    {
+        SetBeforeReplaceHook(nullptr);
+        posix::UseNamedTemporaries(false);
+    }
 
     std::size_t FilesIn(const std::string& dir)
     {
@@ -24,26 +31,66 @@ protected:
     }
 };
 
-TEST_F(AtomicSave, ACrashBeforeTheNewFileIsInPlaceLeavesTheOldOne)
+TEST_F(AtomicSave, ACrashBeforeTheNewFileIsInPlaceLeavesTheOldOneAndTheNextSaveClearsUp)
+{
+    // Unnamed temporaries where the file system has them, named ones where not.
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        posix::UseNamedTemporaries(named);
+        const std::string file = tmp / "shedule.dat";
+        WriteBytes(file, "old bytes\r\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetBeforeReplaceHook([] { _exit(42); });
+            fs.WriteWholeFile(file, "new bytes that never land\r\n");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 42) << "the crash did not happen at the replace";
+        EXPECT_EQ(ReadBytes(file), "old bytes\r\n");
+
+        // The next save succeeds, replaces it whole and leaves nothing else.
+        EXPECT_TRUE(fs.WriteWholeFile(file, "new\r\n"));
+        EXPECT_EQ(ReadBytes(file), "new\r\n");
+        EXPECT_EQ(FilesIn(tmp.Dir()), 1u) << "the killed save's temporary is still there";
+    }
+}
+
+TEST_F(AtomicSave, ClearsOnlyTheTemporariesOfThisFileThatNoLiveSaveHolds)
 {
     const std::string file = tmp / "shedule.dat";
-    WriteBytes(file, "old bytes\r\n");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetBeforeReplaceHook([] { _exit(42); });
-        fs.WriteWholeFile(file, "new bytes that never land\r\n");
-        _exit(0);
+    WriteBytes(file, "old");
+    const struct {
+        const char* name;
+        bool held;
+        bool cleared;
+    } entries[] = {
+        {".shedule.dat.Ab12Cd", false, true},  // its writer was killed
+        {".shedule.dat.Ef34Gh", true, false},  // a save under way elsewhere
+        {".other.dat.Ij56Kl", false, false},   // another file's
+        {".shedule.dat.bad", false, false},    // not a name a save makes
+        {"shedule.dat.Mn78Op", false, false},
+    };
+    int held = -1;
+    for (const auto& e : entries) {
+        WriteBytes(tmp / e.name, "partial");
+        if (e.held) {
+            held = open((tmp / e.name).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+        }
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 42) << "the crash did not happen at the replace";
-    EXPECT_EQ(ReadBytes(file), "old bytes\r\n");
+    ASSERT_TRUE(fs.WriteWholeFile(file, "new"));
+    for (const auto& e : entries)
+        EXPECT_EQ(std::filesystem::exists(tmp / e.name), !e.cleared) << e.name;
 
-    // The next save succeeds and replaces it whole.
-    EXPECT_TRUE(fs.WriteWholeFile(file, "new\r\n"));
-    EXPECT_EQ(ReadBytes(file), "new\r\n");
+    // Once its writer lets go, the next save takes it away too.
+    close(held);
+    ASSERT_TRUE(fs.WriteWholeFile(file, "newer"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".shedule.dat.Ef34Gh"));
+    EXPECT_EQ(ReadBytes(file), "newer");
 }
 
 TEST_F(AtomicSave, KeepsModeFollowsLinksAndLeavesNoTemporaryFile)
