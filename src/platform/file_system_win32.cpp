@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
 
@@ -11,6 +13,34 @@ std::function<void()>& BeforeReplaceHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// A name no other save uses: the process, a counter and the clock.
+std::string TemporaryName(const std::string& path)
+{
+    static volatile LONG counter = 0;
+    LARGE_INTEGER now {};
+    QueryPerformanceCounter(&now);
+    unsigned long long mix = (unsigned long long)now.QuadPart * 0x9E3779B97F4A7C15ull;
+    mix ^= (unsigned long long)GetCurrentProcessId() << 40;
+    mix ^= (unsigned long long)InterlockedIncrement(&counter) << 20;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx.new", mix & 0xffffffffffffull);
+    return path + suffix;
+}
+
+// A new file of its own beside the path, made exclusively: never an
+// existing file, whoever's it is.
+HANDLE CreateTemporary(const std::string& path, std::string& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = TemporaryName(path);
+        const HANDLE h = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return h;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 class Win32FileSystem final : public IFileSystem {
@@ -71,9 +101,8 @@ public:
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
             return false;
-        const std::string temp = path + ".new";
-        const HANDLE h = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::string temp;
+        const HANDLE h = CreateTemporary(path, temp);
         if (h == INVALID_HANDLE_VALUE)
             return false;
         DWORD written = 0;

@@ -120,6 +120,31 @@ TEST_F(Win32Files, SaveOverAFileHeldOpenFailsWithoutLeavingTheNewContentBehind)
     EXPECT_EQ(EntriesIn(tmp.Dir()), 1u) << "the temporary file was left behind";
 }
 
+TEST_F(Win32Files, SaveLeavesAFileThatHappensToHaveTheTemporaryNameAlone)
+{
+    // Another save's temporary, or a file of the user's, under the name a
+    // fixed temporary would take; one of them held open as a save under way
+    // holds its own.
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held open" : "closed");
+        TempFolder folder;
+        const std::string file = folder / "shedule.dat";
+        const std::string other = file + ".new";
+        WriteBytes(file, "old");
+        WriteBytes(other, "someone else's");
+        const HANDLE h = held ? CreateFileA(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(h != INVALID_HANDLE_VALUE, held);
+        EXPECT_TRUE(files.WriteWholeFile(file, "new"));
+        if (held)
+            CloseHandle(h);
+        EXPECT_EQ(ReadBytes(file), "new");
+        EXPECT_EQ(ReadBytes(other), "someone else's");
+        EXPECT_EQ(EntriesIn(folder.Dir()), 2u) << "a temporary file was left behind";
+    }
+}
+
 TEST_F(Win32Files, FilesAndFoldersAreToldApart)
 {
     WriteBytes(tmp / "a.bmp", "BM");
