@@ -161,10 +161,10 @@ int OpenNamed(const std::string& prefix, std::string& temp)
         if (fd < 0)
             return -1;
         // Another save may have cleared it in the moment before the lock.
-        struct stat held {}, named {};
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 &&
-            lstat(temp.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev)
+        struct stat held {};
+        struct stat named {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 && lstat(temp.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
             return fd;
         close(fd);
     }
@@ -185,9 +185,9 @@ Outcome WriteAndReplace(const std::string& target, std::string_view data, mode_t
         return Outcome::NoUnnamedName;
     if (fd < 0)
         return Outcome::Failed;
-    if (old && fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, uid_t(-1), old->st_gid) != 0) {
-        // The owner and group are kept where this user may; the content matters.
-    }
+    // The owner and group are kept where this user may; the content matters.
+    if (old && fchown(fd, old->st_uid, old->st_gid) != 0)
+        (void)!fchown(fd, uid_t(-1), old->st_gid);
     bool ok = fchmod(fd, mode) == 0 && posix::WriteAll(fd, data) && fsync(fd) == 0;
     if (ok && unnamed && !NameUnnamed(fd, prefix, temp)) {
         close(fd);

@@ -354,7 +354,8 @@ TEST_F(CrashSafety, RepeatedKillsDuringSavesLeaveNoTornFileAndNothingBehind)
     const auto begin = steady_clock::now();
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(SystemFileSystem().WriteWholeFile(file, i % 2 ? small : big));
-    const long perSave = std::max(50L, long(duration_cast<microseconds>(steady_clock::now() - begin).count() / 20));
+    const long perSave =
+        std::max(50L, long(duration_cast<microseconds>(steady_clock::now() - begin).count() / 20));
 
     std::mt19937 draw(kSeed);
     std::uniform_int_distribution<long> delay(0, 3 * perSave);

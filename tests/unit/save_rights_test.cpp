@@ -271,9 +271,10 @@ TEST_F(SaveRights, TheLogonEntryReplacesALinkInTheSharedFolderAndNeverWritesThro
         const std::string report = AsAccount(c.runner, top, [&]() -> std::string {
             setenv("XDG_CONFIG_DIRS", "/proc/self/cwd/xdg", 1);
             IRegistryStore& store = SystemRegistryStore();
-            const auto key = store.OpenKey(RegRoot::LocalMachine,
-                                           "Software\\Microsoft\\Windows\\CurrentVersion\\Run", true);
-            const bool ok = key && store.SetValue(*key, "Pictoday", REG_SZ, "\"/opt/p/pictoday\"\0"s);
+            const auto key = store.OpenKey(
+                RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", true);
+            const bool ok =
+                key && store.SetValue(*key, "Pictoday", REG_SZ, "\"/opt/p/pictoday\"\0"s);
             if (key)
                 store.CloseKey(*key);
             return ok == c.replaced ? "" : ok ? "written" : "refused";
