@@ -2,17 +2,22 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "platform/Wallpaper.h"
 #include "platform/wallpaper/BackEnds.h"
@@ -64,6 +69,14 @@ std::string BackEndForDesktopEntry(const std::string& entry)
 }
 
 } // namespace
+
+bool ServiceNotUpYet(std::string_view errorName)
+{
+    return errorName == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+           errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+           errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
+           errorName == "org.freedesktop.DBus.Error.Spawn.ChildExited";
+}
 
 std::string ChooseBackEnd(const SessionHints& hints)
 {
@@ -160,17 +173,87 @@ std::string Absolute(const std::string& path)
     return cwd + (cwd.back() == '/' ? "" : "/") + path;
 }
 
+// At most one apply waits for its desktop: the newest. Lives on the thread
+// of the event loop, as every apply does.
+struct Retry {
+    std::shared_ptr<wallpaper::BackEnd> backEnd;
+    std::optional<std::string> target;
+    WallpaperStyle style = WallpaperStyle::Centred;
+    QElapsedTimer since;
+    int delayMs = 0;
+};
+
+wallpaper::RetryPlan retryPlan;
+std::optional<Retry> pending;
+QPointer<QTimer> retryTimer;
+
+void DropRetry()
+{
+    pending.reset();
+    if (retryTimer)
+        retryTimer->stop();
+}
+
+void TryAgain();
+
+void ScheduleRetry()
+{
+    const qint64 left = retryPlan.giveUpAfterMs - pending->since.elapsed();
+    if (left <= 0 || !QCoreApplication::instance()) {
+        DropRetry();
+        return;
+    }
+    if (!retryTimer) {
+        // Owned by the application, so it goes before the event loop does.
+        retryTimer = new QTimer(QCoreApplication::instance());
+        retryTimer->setSingleShot(true);
+        QObject::connect(retryTimer, &QTimer::timeout, TryAgain);
+    }
+    retryTimer->start(static_cast<int>(std::min<qint64>(pending->delayMs, left)));
+    pending->delayMs = std::min(pending->delayMs * 2, retryPlan.longestDelayMs);
+}
+
+void TryAgain()
+{
+    if (!pending)
+        return;
+    bool applied = false;
+    try {
+        applied = pending->backEnd->Apply(pending->target, pending->style);
+    } catch (...) {
+    }
+    if (applied || !pending->backEnd->NotReady())
+        DropRetry();
+    else
+        ScheduleRetry();
+}
+
 } // namespace
 
 void ForceWallpaperBackEnd(const std::string& name)
 {
+    DropRetry();
     std::lock_guard lock(forcedLock);
     forcedName = name;
     forced = !name.empty();
 }
 
+bool WallpaperRetryPending()
+{
+    return pending.has_value();
+}
+
+void SetWallpaperRetryTimes(int firstDelayMs, int giveUpAfterMs)
+{
+    const wallpaper::RetryPlan defaults;
+    retryPlan.firstDelayMs = firstDelayMs > 0 ? firstDelayMs : defaults.firstDelayMs;
+    retryPlan.giveUpAfterMs = giveUpAfterMs > 0 ? giveUpAfterMs : defaults.giveUpAfterMs;
+}
+
 bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style)
 {
+    // A newer picture replaces whatever was still waiting for the desktop.
+    DropRetry();
     try {
         std::string name;
         {
@@ -194,13 +277,20 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
             };
             name = wallpaper::ChooseBackEnd(hints);
         }
-        const std::unique_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);
+        std::shared_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);
         if (!backEnd)
             return false;
         std::optional<std::string> target;
         if (path && !path->empty())
             target = Absolute(*path);
-        return backEnd->Apply(target, style);
+        if (backEnd->Apply(target, style))
+            return true;
+        if (backEnd->NotReady()) {
+            pending = Retry{std::move(backEnd), target, style, {}, retryPlan.firstDelayMs};
+            pending->since.start();
+            ScheduleRetry();
+        }
+        return false;
     } catch (...) {
         return false;
     }

@@ -6,11 +6,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "Helpers.h"
@@ -49,6 +52,23 @@ std::string Awkward(const TempDir& dir)
     return dir / kAwkwardName;
 }
 
+// Runs the event loop until no apply waits for its desktop any more; false
+// when one still waits after capMs.
+bool RetriesSettle(int capMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!WallpaperRetryPending() || clock.elapsed() > capMs)
+            loop.quit();
+    });
+    tick.start(20);
+    loop.exec();
+    return !WallpaperRetryPending();
+}
+
 class BusTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,7 +76,11 @@ protected:
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "run through tests/sandbox --display, which gives a session bus";
     }
-    void TearDown() override { ForceWallpaperBackEnd(""); }
+    void TearDown() override
+    {
+        ForceWallpaperBackEnd("");
+        SetWallpaperRetryTimes(0, 0);
+    }
 };
 
 // ---- KDE Plasma ----
@@ -145,6 +169,26 @@ TEST_F(Plasma, FailingScriptOrNoShellIsAFailure)
     EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no desktop to set";
 }
 
+TEST_F(Plasma, AShellStillStartingGetsThePictureOnceItHasDesktops)
+{
+    // As a first logon: the shell owns its name before it has made its desktops.
+    FakeDesktop shell({"plasma", QString::fromStdString(log_), "5.27.5", "2", "700"});
+    ASSERT_TRUE(shell.ready());
+    ForceWallpaperBackEnd("kde");
+    EXPECT_FALSE(ApplyDesktopWallpaper("/pics/sea.png", WallpaperStyle::Tiled));
+    EXPECT_TRUE(WallpaperRetryPending());
+    ASSERT_TRUE(RetriesSettle());
+
+    const QJsonArray desktops = LastRun();
+    ASSERT_EQ(desktops.size(), 2);
+    for (const QJsonValue& desktop : desktops) {
+        const QJsonObject config = desktop.toObject().value("config").toObject();
+        EXPECT_EQ(config.value("Wallpaper/org.kde.image/General/Image").toString(),
+                  "file:///pics/sea.png");
+        EXPECT_EQ(config.value("Wallpaper/org.kde.image/General/FillMode").toInt(), 3);
+    }
+}
+
 TEST_F(Plasma, FoundByItsBusNameWhenTheSessionSaysNothing)
 {
     FakeDesktop shell({"plasma", QString::fromStdString(log_), "6.1.0", "1"});
@@ -225,6 +269,41 @@ TEST_F(Xfce, NothingToSetIsAFailure)
     ASSERT_TRUE(xfconf.ready());
     EXPECT_FALSE(ApplyDesktopWallpaper("/not-utf8-\xff.png", WallpaperStyle::Centred));
     EXPECT_EQ(Desktop().value(folders_[0] + "/last-image").toString(), "/old.png");
+}
+
+TEST_F(Xfce, AFirstLogonWaitsForTheDesktopToWriteItsFolders)
+{
+    FakeDesktop xfconf({"xfconf", "late"});
+    ASSERT_TRUE(xfconf.ready());
+    ForceWallpaperBackEnd("xfce");
+    TempDir dir;
+    const std::string first = dir / "first.bmp";
+    const std::string path = Awkward(dir);
+
+    // A refusal is final; a desktop that is not ready yet is asked again, and
+    // only the newest picture is.
+    EXPECT_FALSE(ApplyDesktopWallpaper("/not-utf8-\xff.png", WallpaperStyle::Centred));
+    EXPECT_FALSE(WallpaperRetryPending()) << "a name D-Bus cannot carry is not retried";
+    EXPECT_FALSE(ApplyDesktopWallpaper(first, WallpaperStyle::Centred));
+    EXPECT_TRUE(WallpaperRetryPending());
+    EXPECT_FALSE(ApplyDesktopWallpaper(path, WallpaperStyle::Tiled));
+    ASSERT_TRUE(RetriesSettle());
+
+    const QVariantMap properties = Desktop();
+    for (const QString& folder : folders_) {
+        EXPECT_EQ(properties.value(folder + "/last-image").toString().toStdString(), path)
+            << folder.toStdString();
+        EXPECT_EQ(properties.value(folder + "/image-style").toInt(), 2) << folder.toStdString();
+    }
+}
+
+TEST_F(Xfce, ADesktopThatNeverComesIsGivenUp)
+{
+    SetWallpaperRetryTimes(20, 400);
+    ForceWallpaperBackEnd("xfce");
+    EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no Xfconf";
+    EXPECT_TRUE(WallpaperRetryPending());
+    EXPECT_TRUE(RetriesSettle(20000));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Stands in for a desktop's session services on the test's private bus:
-//   wallpaper_fake_desktop plasma LOG VERSION DESKTOPS  - org.kde.plasmashell, runs
-//       each script in a JavaScript engine against DESKTOPS stand-in desktops
-//       and appends what the script left to LOG, one JSON object a line
-//   wallpaper_fake_desktop xfconf none|workspaces       - org.xfce.Xfconf with a
-//       few xfdesktop properties (or none)
+//   wallpaper_fake_desktop plasma LOG VERSION DESKTOPS [AFTER_MS] - org.kde.plasmashell,
+//       runs each script in a JavaScript engine against DESKTOPS stand-in desktops
+//       (none until AFTER_MS have passed, as a shell that is still starting) and
+//       appends what the script left to LOG, one JSON object a line
+//   wallpaper_fake_desktop xfconf none|workspaces|late  - org.xfce.Xfconf with a
+//       few xfdesktop properties, none, or none for the first 600 ms (a desktop
+//       that writes its folders a moment after the settings service is up)
 // Prints "ready" once the name is owned.
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -11,11 +13,13 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QMap>
 #include <QTextStream>
+#include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
 
@@ -51,9 +55,11 @@ class PlasmaShell : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
 public:
-    PlasmaShell(QString log, QString version, int desktops)
+    PlasmaShell(QString log, QString version, int desktops, int afterMs)
         : log_(std::move(log)), version_(std::move(version)), desktops_(desktops)
     {
+        started_.start();
+        afterMs_ = afterMs;
     }
 
 public slots:
@@ -62,7 +68,7 @@ public slots:
         // A fresh engine per call, as the shell does.
         QJSEngine engine;
         engine.globalObject().setProperty("applicationVersion", version_);
-        engine.globalObject().setProperty("__count", desktops_);
+        engine.globalObject().setProperty("__count", started_.elapsed() < afterMs_ ? 0 : desktops_);
         engine.evaluate(QString::fromUtf8(kPlasmaPrelude));
         const QJSValue result = engine.evaluate(script);
         const QString error = result.isError() ? result.toString() : QString();
@@ -81,19 +87,28 @@ private:
     QString log_;
     QString version_;
     int desktops_;
+    int afterMs_ = 0;
+    QElapsedTimer started_;
 };
 
 class Xfconf : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.xfce.Xfconf")
 public:
-    explicit Xfconf(bool workspaces)
+    explicit Xfconf(const QString& mode)
+    {
+        auto& desktop = channels_["xfce4-desktop"];
+        desktop["/desktop-icons/style"] = 2;
+        if (mode == "workspaces")
+            AddWorkspaces();
+        else if (mode == "late")
+            QTimer::singleShot(600, this, &Xfconf::AddWorkspaces);
+    }
+
+    void AddWorkspaces()
     {
         auto& desktop = channels_["xfce4-desktop"];
         desktop["/backdrop/single-workspace-mode"] = true;
-        desktop["/desktop-icons/style"] = 2;
-        if (!workspaces)
-            return;
         for (const char* folder : {"/backdrop/screen0/monitorVirtual-1/workspace0",
                                    "/backdrop/screen0/monitorVirtual-1/workspace1",
                                    "/backdrop/screen0/monitorHDMI-1/workspace0"}) {
@@ -111,6 +126,9 @@ public slots:
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             if (it.key() == base || it.key().startsWith(base.endsWith('/') ? base : base + "/"))
                 found.insert(it.key(), it.value());
+        // As the real service does for a folder that holds nothing.
+        if (found.isEmpty() && base != "/")
+            sendErrorReply("org.xfce.Xfconf.Error.PropertyNotFound", base);
         return found;
     }
 
@@ -163,14 +181,16 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     std::unique_ptr<QObject> service;
     bool published = false;
-    if (args.size() == 5 && args[1] == "plasma") {
-        service = std::make_unique<PlasmaShell>(args[2], args[3], args[4].toInt());
+    if ((args.size() == 5 || args.size() == 6) && args[1] == "plasma") {
+        service = std::make_unique<PlasmaShell>(args[2], args[3], args[4].toInt(),
+                                                args.size() == 6 ? args[5].toInt() : 0);
         published = Publish(service.get(), "org.kde.plasmashell", "/PlasmaShell");
     } else if (args.size() == 3 && args[1] == "xfconf") {
-        service = std::make_unique<Xfconf>(args[2] == "workspaces");
+        service = std::make_unique<Xfconf>(args[2]);
         published = Publish(service.get(), "org.xfce.Xfconf", "/org/xfce/Xfconf");
     } else {
-        std::fprintf(stderr, "usage: %s plasma LOG VERSION DESKTOPS | xfconf none|workspaces\n",
+        std::fprintf(stderr,
+                     "usage: %s plasma LOG VERSION DESKTOPS [AFTER_MS] | xfconf none|workspaces|late\n",
                      argv[0]);
         return 2;
     }

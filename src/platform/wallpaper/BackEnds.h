@@ -16,6 +16,18 @@ class BackEnd {
 public:
     virtual ~BackEnd() = default;
     virtual bool Apply(const std::optional<std::string>& path, WallpaperStyle style) = 0;
+    // After a failed Apply: true when the desktop was not up yet (its service
+    // not on the bus, no desktop made yet), so the same call may work later.
+    // A refusal (a bad value, a missing file) is never "not ready".
+    virtual bool NotReady() const { return false; }
+};
+
+// How long a back end that is not ready is tried again, and the first pause;
+// each later pause doubles, up to the last.
+struct RetryPlan {
+    int firstDelayMs = 250;
+    int longestDelayMs = 8000;
+    int giveUpAfterMs = 60000;
 };
 
 // What the root window shows where no picture covers it (0xRRGGBB).
@@ -39,6 +51,9 @@ struct SessionHints {
     // Asked only when the variables above leave the desktop open.
     std::function<bool(std::string_view busName)> busNameOwned;
 };
+
+// D-Bus errors that mean the service is not (yet) there to answer.
+bool ServiceNotUpYet(std::string_view errorName);
 
 // The back end's name, or "" when no known desktop runs.
 std::string ChooseBackEnd(const SessionHints& hints);

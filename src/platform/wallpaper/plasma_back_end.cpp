@@ -11,6 +11,8 @@ namespace pictoday::wallpaper {
 
 namespace {
 
+constexpr const char* kNoDesktop = "no desktop to set";
+
 // Plasma 6.6 moved tiling out of the image plugin into org.kde.tiled; the
 // script decides from the shell's own applicationVersion, so one call does.
 // No picture: Image is written empty, which the image plugin takes for its
@@ -32,7 +34,7 @@ QString Script(const std::optional<QString>& url, WallpaperStyle style)
     const plugin = tiledPlugin ? "org.kde.tiled" : "org.kde.image";
     const all = desktops();
     if (all.length === 0)
-        throw new Error("no desktop to set");
+        throw new Error(")js") + QLatin1String(kNoDesktop) + QStringLiteral(R"js(");
     for (let i = 0; i < all.length; ++i) {
         const d = all[i];
         d.wallpaperPlugin = plugin;
@@ -54,6 +56,7 @@ class PlasmaBackEnd final : public BackEnd {
 public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
+        notReady_ = false;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return false;
@@ -67,8 +70,17 @@ public:
         call << Script(url, style);
         // The shell answers a failing script with an error reply.
         const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            // A shell just started has no desktops for a moment.
+            notReady_ = ServiceNotUpYet(reply.errorName().toStdString()) ||
+                        reply.errorMessage().contains(QLatin1String(kNoDesktop));
         return reply.type() == QDBusMessage::ReplyMessage;
     }
+
+    bool NotReady() const override { return notReady_; }
+
+private:
+    bool notReady_ = false;
 };
 
 } // namespace

@@ -48,23 +48,35 @@ class XfconfBackEnd final : public BackEnd {
 public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
+        notReady_ = false;
+        // A D-Bus string holds UTF-8 only; another name would reach another file.
+        const QString picture = path ? QString::fromUtf8(*path) : QString();
+        if (path && picture.toStdString() != *path)
+            return false;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return false;
         QDBusMessage list = Call("GetAllProperties");
         list << kChannel << QStringLiteral("/backdrop");
         const QDBusMessage listed = bus.call(list, QDBus::Block, kTimeoutMs);
+        // At a first logon the settings service answers before the desktop has
+        // written its /backdrop folders (an error for a missing property, or
+        // none of them); whatever it writes first is then ours to replace.
+        if (listed.type() == QDBusMessage::ErrorMessage) {
+            const std::string error = listed.errorName().toStdString();
+            notReady_ = ServiceNotUpYet(error) || error == "org.xfce.Xfconf.Error.PropertyNotFound" ||
+                        error == "org.xfce.Xfconf.Error.InvalidChannel";
+            return false;
+        }
         if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
             return false;
         const QVariantMap properties = qdbus_cast<QVariantMap>(listed.arguments().constFirst());
         const QStringList folders = WorkspaceFolders(properties.keys());
-        if (folders.isEmpty())
+        if (folders.isEmpty()) {
+            notReady_ = true;
             return false;
+        }
 
-        // A D-Bus string holds UTF-8 only; another name would reach another file.
-        const QString picture = path ? QString::fromUtf8(*path) : QString();
-        if (path && picture.toStdString() != *path)
-            return false;
 
         bool ok = true;
         for (const QString& folder : folders) {
@@ -80,6 +92,8 @@ public:
         }
         return ok;
     }
+
+    bool NotReady() const override { return notReady_; }
 
 private:
     static QDBusMessage Call(const char* method)
@@ -101,6 +115,8 @@ private:
         call << kChannel << property << false;
         return bus.call(call, QDBus::Block, kTimeoutMs).type() == QDBusMessage::ReplyMessage;
     }
+
+    bool notReady_ = false;
 };
 
 } // namespace
