@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <set>
@@ -73,8 +75,13 @@ class Sway : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteBytes(bin_ / "swaymsg", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$FAKE_SWAYMSG_LOG\"\n"
-                                     "exit \"${FAKE_SWAYMSG_STATUS:-0}\"\n");
+        // Answers a configuration query from FAKE_SWAYMSG_CONFIG; records any
+        // other call's arguments.
+        WriteBytes(bin_ / "swaymsg",
+                   "#!/bin/sh\n"
+                   "if [ \"$1\" = -t ]; then printf '%s' \"$FAKE_SWAYMSG_CONFIG\"; exit 0; fi\n"
+                   "printf '%s\\0' \"$@\" > \"$FAKE_SWAYMSG_LOG\"\n"
+                   "exit \"${FAKE_SWAYMSG_STATUS:-0}\"\n");
         QFile::setPermissions(QString::fromStdString(bin_ / "swaymsg"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         path_ = qgetenv("PATH");
@@ -86,6 +93,7 @@ protected:
     {
         qputenv("PATH", path_);
         qunsetenv("FAKE_SWAYMSG_STATUS");
+        qunsetenv("FAKE_SWAYMSG_CONFIG");
         ForceWallpaperBackEnd("");
     }
 
@@ -112,9 +120,9 @@ TEST_F(Sway, PlainPathsGoAsTheyAre)
 {
     const std::string path = data_ / "sea-1.bmp";
     ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred));
-    EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center"}));
+    EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center", "#3a6ea5"}));
     ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Tiled));
-    EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "tile"}));
+    EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "tile", "#3a6ea5"}));
     ASSERT_TRUE(ApplyDesktopWallpaper(std::nullopt, WallpaperStyle::Tiled));
     EXPECT_EQ(Arguments(), (Args{"reload"}));
 }
@@ -127,7 +135,7 @@ TEST_F(Sway, AwkwardPathsArriveThroughAPlainLink)
     WriteBytes(path, "BM");
     ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Tiled));
     const Args arguments = Arguments();
-    ASSERT_EQ(arguments.size(), 5u);
+    ASSERT_EQ(arguments.size(), 6u);
     EXPECT_EQ(Args(arguments.begin(), arguments.begin() + 3), (Args{"output", "*", "bg"}));
     EXPECT_EQ(arguments[4], "tile");
     const QString given = QString::fromStdString(arguments[3]);
@@ -143,6 +151,31 @@ TEST_F(Sway, AwkwardPathsArriveThroughAPlainLink)
         QFile::encodeName(QFileInfo(QString::fromStdString(Arguments()[3])).canonicalFilePath())
             .toStdString(),
         other);
+}
+
+// A centred picture stands on the colour the user's configuration gives the
+// outputs, not on sway's grey.
+TEST_F(Sway, TheConfiguredBackgroundColourIsKept)
+{
+    const struct {
+        const char* config;
+        const char* colour;
+    } cases[] = {
+        {"", "#3a6ea5"},
+        {"output * bg #123456 solid_color", "#123456"},
+        {"output HDMI-A-1 mode 1920x1080 bg /x.png fill #ABCDEF", "#ABCDEF"},
+        {"output * background #00ff0080 solid_color\n  output HDMI-A-1 bg #111111 solid_color",
+         "#00ff0080"},
+        {"output HDMI-A-1 bg #111111 solid_color\noutput * bg /y.png center #102030", "#102030"},
+        {"output * bg red solid_color\nset $c #222222\noutput * bg $c solid_color", "#3a6ea5"},
+    };
+    const std::string path = data_ / "sea.bmp";
+    for (const auto& c : cases) {
+        const QJsonObject reply{{"config", QString::fromUtf8(c.config)}};
+        qputenv("FAKE_SWAYMSG_CONFIG", QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred)) << c.config;
+        EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center", c.colour})) << c.config;
+    }
 }
 
 TEST_F(Sway, RefusalOrNoSwaymsgIsAFailure)

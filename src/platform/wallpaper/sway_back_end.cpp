@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -64,23 +67,65 @@ std::optional<std::string> PlainLinkTo(const std::string& path)
     return linkPath;
 }
 
-bool RunSwaymsg(const QStringList& arguments)
+// What swaymsg printed, or nothing when it failed.
+std::optional<QByteArray> RunSwaymsg(const QStringList& arguments)
 {
     QProcess process;
     process.setProgram(QStringLiteral("swaymsg"));
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(kTimeoutMs))
-        return false;
+        return std::nullopt;
     if (!process.waitForFinished(kTimeoutMs)) {
         process.kill();
         process.waitForFinished(kTimeoutMs);
-        return false;
+        return std::nullopt;
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// The background colour the user's configuration gives the outputs
+// ("output NAME ... bg COLOUR solid_color" or "bg FILE MODE COLOUR"), an
+// "output *" line before one for a single output; else the colour the root
+// window gets elsewhere. sway reports no colour of its own.
+QString BackgroundColour()
+{
+    QString colour = QStringLiteral("#%1").arg(kDesktopColour, 6, 16, QLatin1Char('0'));
+    const std::optional<QByteArray> reply =
+        RunSwaymsg({QStringLiteral("-t"), QStringLiteral("get_config"), QStringLiteral("-r")});
+    if (!reply)
+        return colour;
+    const QString config = QJsonDocument::fromJson(*reply).object().value("config").toString();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression hex(QStringLiteral("^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    bool forAll = false;
+    for (const QString& line : config.split(QLatin1Char('\n'))) {
+        const QStringList words = line.trimmed().split(blanks, Qt::SkipEmptyParts);
+        if (words.size() < 5 || words[0] != QLatin1String("output"))
+            continue;
+        const bool all = words[1] == QLatin1String("*");
+        if (forAll && !all)
+            continue;
+        for (qsizetype i = 2; i + 1 < words.size(); ++i) {
+            if (words[i] != QLatin1String("bg") && words[i] != QLatin1String("background"))
+                continue;
+            QString found;
+            if (i + 2 < words.size() && words[i + 2] == QLatin1String("solid_color"))
+                found = words[i + 1];
+            else if (i + 3 < words.size())
+                found = words[i + 3];
+            if (hex.match(found).hasMatch()) {
+                colour = found;
+                forAll = all;
+            }
+            break;
+        }
+    }
+    return colour;
 }
 
 class SwayBackEnd final : public BackEnd {
@@ -88,14 +133,17 @@ public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
         if (!path)
-            return RunSwaymsg({QStringLiteral("reload")});
+            return RunSwaymsg({QStringLiteral("reload")}).has_value();
         const std::optional<std::string> given = PlainForSway(*path) ? *path : PlainLinkTo(*path);
         if (!given)
             return false;
-        return RunSwaymsg(
-            {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
-             QString::fromStdString(*given),
-             style == WallpaperStyle::Tiled ? QStringLiteral("tile") : QStringLiteral("center")});
+        // Without a colour a centred picture would stand on sway's own grey.
+        return RunSwaymsg({QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
+                           QString::fromStdString(*given),
+                           style == WallpaperStyle::Tiled ? QStringLiteral("tile")
+                                                          : QStringLiteral("center"),
+                           BackgroundColour()})
+            .has_value();
     }
 };
 
