@@ -1,21 +1,33 @@
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/Wallpaper.h"
 
 // `wallpaper_tests --apply BACKEND PATH|- centred|tiled` applies once and
-// exits 0 (applied) or 1 (not), so a test can run a back end under an
+// exits 0 (applied at once) or 1 (not), so a test can run a back end under an
 // environment of its own, GSettings' being fixed at a process's first use.
+// A desktop that is not ready yet is given its retries before the exit.
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--apply") == 0) {
+        QCoreApplication app(argc, argv);
         pictoday::ForceWallpaperBackEnd(argv[2]);
         const std::optional<std::string> path =
             std::strcmp(argv[3], "-") == 0 ? std::nullopt : std::optional<std::string>(argv[3]);
         const auto style = std::strcmp(argv[4], "tiled") == 0 ? pictoday::WallpaperStyle::Tiled
                                                               : pictoday::WallpaperStyle::Centred;
-        return pictoday::ApplyDesktopWallpaper(path, style) ? 0 : 1;
+        const bool applied = pictoday::ApplyDesktopWallpaper(path, style);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [] {
+            if (!pictoday::WallpaperRetryPending())
+                QCoreApplication::quit();
+        });
+        tick.start(50);
+        if (pictoday::WallpaperRetryPending())
+            app.exec();
+        return applied ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
