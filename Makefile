@@ -23,7 +23,14 @@ run: deps
 
 test: test-deps
 	$(MAKE) --no-print-directory build
-	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc) -LE desktops
+
+# The wallpaper back ends against the real desktops Debian packages.
+.PHONY: test-desktops
+test-desktops:
+	scripts/install-deps --desktops
+	$(MAKE) --no-print-directory build
+	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc) -L desktops
 
 screenshot: test-deps
 	$(MAKE) --no-print-directory build
@@ -69,7 +76,7 @@ test-asan: test-deps
 	  "-DCMAKE_CXX_FLAGS=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS=$(ASAN_FLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
 	$(ASAN_ENV) cmake --build $(ASAN_BUILD)
-	$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc)
+	$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc) -LE desktops
 
 fuzz:
 	scripts/install-deps --fuzz

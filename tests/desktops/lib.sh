@@ -14,11 +14,13 @@ apply_tool=${1:?usage: $0 WALLPAPER_TESTS}
 work=$(mktemp -d "${work_parent:-${TMPDIR:-/tmp}}/desktop.XXXXXX")
 pids=()
 desktops_cleanup() {
-  local pid
+  local status=$? pid
+  set +e
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
   sleep 0.2
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   rm -rf -- "$work"
+  exit "$status"
 }
 trap desktops_cleanup EXIT
 
