@@ -22,6 +22,9 @@ void ShowErrorBox(IMessageBox& messages, const std::string& title, const std::st
 TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScreenCursor& screen)
     : QApplication(argc, argv), messages_(messages), screen_(screen)
 {
+    // Only the main window's close ends the program. An error box shown
+    // while every window is in the tray would otherwise end it on dismissal.
+    setQuitOnLastWindowClosed(false);
     setStyle(new TCalendarStyle(style()->name()));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);

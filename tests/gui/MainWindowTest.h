@@ -39,11 +39,12 @@ protected:
         setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
     }
 
-    // The program lives at tmp/executable; desktop replaces the wallpaper double.
+    // The program lives at tmp/executable; desktop replaces the wallpaper
+    // double, messages the recording box.
     MainServices Services(const std::string& executable = "pictoday",
-                          IDesktopWallpaper* desktop = nullptr)
+                          IDesktopWallpaper* desktop = nullptr, IMessageBox* messages = nullptr)
     {
-        return {fs,     clock,    random, box, chooser, screen, SystemRegistryStore(),
+        return {fs,     clock,    random, messages ? *messages : box, chooser, screen, SystemRegistryStore(),
                 desktop ? *desktop : wallpaper, "Pictoday", tmp / executable, "", '/'};
     }
 };

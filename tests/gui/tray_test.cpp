@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -89,9 +92,9 @@ class Tray : public MainWindowTest {
     // Another window of the program that is open, and one that is not.
     std::unique_ptr<QWidget> open, closed;
 
-    void Start()
+    void Start(IMessageBox* messages = nullptr)
     {
-        MainServices services = Services();
+        MainServices services = Services("pictoday", nullptr, messages);
         services.Tray = &area;
         form = std::make_unique<TMainForm>(services);
         form->show();
@@ -263,4 +266,39 @@ TEST(TrayIcon, HintIsCutTo127Characters)
         EXPECT_EQ(icon.Hint(), hint);
         EXPECT_EQ(area.toolTip, hint.left(c.shown));
     }
+}
+
+// The error box of a failed exit is the only window on screen while the main
+// window is in the tray; dismissing it must not end the program.
+TEST_F(Tray, ExitFromTheTrayWithAnUnwritableStoreReportsAndGoesOnRunning)
+{
+    QtMessageBox realBox;
+    Start(&realBox);
+    Reach(State::InTray);
+    MakeSettingsUnwritable();
+
+    QString shownText;
+    QWidget* shownParent = form.get();
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        dismiss.stop();
+        shownText = box->text();
+        shownParent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    dismiss.start(10);
+    // Ends the loop only if nothing else has: the program's own end would
+    // return 0 before it.
+    constexpr int kStillRunning = 7;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->Exit1->trigger();
+        QTimer::singleShot(300, [] { QApplication::exit(kStillRunning); });
+    });
+    EXPECT_EQ(QApplication::exec(), kStillRunning) << "the program ended after the error box";
+    EXPECT_EQ(shownText, "Failed to set data for 'top'");
+    EXPECT_EQ(shownParent, nullptr);
+    ExpectState(State::InTray);
 }
