@@ -8,6 +8,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "platform/TrayHost.h"
+
 namespace pictoday {
 
 namespace {
@@ -30,7 +32,9 @@ class SystemTrayArea final : public ITrayArea {
                                  OnMouse(TrayMouse::LeftDoubleClick, QCursor::pos());
                                  break;
                              case QSystemTrayIcon::Trigger:
-                                 OnMouse(TrayMouse::LeftClick, QCursor::pos());
+                                 OnMouse(activatesOnClick_ ? TrayMouse::Activate
+                                                           : TrayMouse::LeftClick,
+                                         QCursor::pos());
                                  break;
                              case QSystemTrayIcon::MiddleClick:
                                  OnMouse(TrayMouse::MiddleClick, QCursor::pos());
@@ -50,6 +54,8 @@ class SystemTrayArea final : public ITrayArea {
 
   private:
     QSystemTrayIcon icon_;
+    // After the icon: Qt chose the icon's kind when it was made.
+    const bool activatesOnClick_ = TrayHostActivatesOnClick();
 };
 
 // The windows a user sees on the taskbar: the program's own frames, not
@@ -170,6 +176,7 @@ void TTrayIcon::MouseAction(TrayMouse action, const QPoint& at)
             area_.PopupMenu(menu_, at);
         break;
     case TrayMouse::LeftDoubleClick:
+    case TrayMouse::Activate:
         if (menu_ && menu_->defaultAction() && menu_->defaultAction()->isEnabled())
             menu_->defaultAction()->trigger();
         break;

@@ -13,8 +13,10 @@ class QWidget;
 
 namespace pictoday {
 
-// What the pointer did over the icon.
-enum class TrayMouse { RightPress, LeftClick, LeftDoubleClick, MiddleClick };
+// What the pointer did over the icon. Activate is the host's own activation
+// where the host, not the pointer, decides what a click means (a primary
+// click on a StatusNotifierItem host, which sends no double-click).
+enum class TrayMouse { RightPress, LeftClick, LeftDoubleClick, MiddleClick, Activate };
 
 // The notification area as the tray icon sees it. The real one wraps
 // QSystemTrayIcon; tests drive a double.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The notification-area icon of the real program, in a real X11 tray (trayer) on the
 # sandbox's display: the icon appears, a right click opens the menu at the pointer,
-# minimising leaves no window on screen or taskbar, a double-click brings the window back
-# to the front, and "Exit" from the menu ends the program and takes the icon away. Without
-# a tray, minimising is an ordinary minimise: the window stays within reach.
+# minimising leaves no window on screen or taskbar, a single click does nothing, a
+# double-click brings the window back to the front, and "Exit" from the menu ends the
+# program and takes the icon away. Without a tray, minimising is an ordinary minimise: the
+# window stays within reach.
 #
 #   tests/sandbox --display -- tests/e2e/tray.sh path/to/pictoday
 set -euo pipefail
@@ -132,6 +133,13 @@ await no_shown_window || fail "after minimising these windows are still shown: $
 await not_in_client_list "$main" ||
   fail "the minimised window is still in the window manager's client list (taskbar)"
 viewable "$icon" || fail "the icon went away when the window was minimised"
+
+# --- a single click does nothing on this kind of tray ----------------------------------
+
+xdotool mousemove --window "$icon" 8 8 click 1
+# Longer than a double-click's interval, so the next clicks start afresh.
+sleep 0.6
+no_shown_window || fail "a single click on the icon showed: $(shown_windows)"
 
 # --- double-click: the window is back, in front ----------------------------------------
 

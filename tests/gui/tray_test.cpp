@@ -54,7 +54,7 @@ struct TrayAreaDouble final : ITrayArea {
 };
 
 enum class State { Shown, InTray };
-enum class Event { Minimise, ShowItem, HideItem, DoubleClick, LeftClick, MiddleClick };
+enum class Event { Minimise, ShowItem, HideItem, DoubleClick, LeftClick, MiddleClick, Activate };
 
 const char* Name(Event e)
 {
@@ -71,6 +71,8 @@ const char* Name(Event e)
         return "single click";
     case Event::MiddleClick:
         return "middle click";
+    case Event::Activate:
+        return "the host's activation";
     }
     return "?";
 }
@@ -133,6 +135,9 @@ class Tray : public MainWindowTest {
         case Event::MiddleClick:
             area.Send(TrayMouse::MiddleClick);
             break;
+        case Event::Activate:
+            area.Send(TrayMouse::Activate);
+            break;
         }
     }
 
@@ -184,6 +189,7 @@ TEST_F(Tray, StateTable)
         {Shown, Event::ShowItem, Shown},      {Shown, Event::DoubleClick, Shown},
         {InTray, Event::HideItem, InTray},    {InTray, Event::LeftClick, InTray},
         {InTray, Event::MiddleClick, InTray}, {Shown, Event::LeftClick, Shown},
+        {InTray, Event::Activate, Shown},     {Shown, Event::Activate, Shown},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.from == Shown ? "Shown" : "In the tray") + " + " +
