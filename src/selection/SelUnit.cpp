@@ -112,16 +112,6 @@ void TSelectionForm::RestoreFolder(const std::optional<std::string>& ldir)
 
 std::string TSelectionForm::Directory() const { return FileListBox1->Directory(); }
 
-void TSelectionForm::setVisible(bool visible)
-{
-    // Placed before the native window exists or is mapped: the position is
-    // then taken as the frame's, as the main window's is. Un-minimising is
-    // no move from hidden to shown.
-    if (visible && !isVisible())
-        FormShow();
-    QWidget::setVisible(visible);
-}
-
 void TSelectionForm::FormShow()
 {
     move(main_.x() + main_.frameGeometry().width(), main_.y());
@@ -172,6 +162,12 @@ void TSelectionForm::SheduleButtonClick()
 
 void TSelectionForm::ShowUp()
 {
+    // Placed only when the user opens it from hidden, and before the native
+    // window is mapped, so that the position is taken as the frame's, as
+    // the main window's is. Coming back from the tray, or un-minimising,
+    // leaves it where the user put it.
+    if (!isVisible())
+        FormShow();
     show();
     raise();
     activateWindow();

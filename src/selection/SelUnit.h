@@ -55,7 +55,8 @@ public:
     // The folder shown, kept as Ldir at shutdown.
     std::string Directory() const;
 
-    // Handlers.
+    // Handlers. FormShow runs when a toolbar button opens the window from
+    // hidden.
     void FormShow();
     void DirectoryListBox1Change();
     void ListBox1DblClick();
@@ -69,9 +70,6 @@ public:
     QListWidget* ListBox1;
     TFileListBox* FileListBox1;
     TOvalButton* SheduleButton;
-
-    // FormShow runs here, on the move from hidden to shown only.
-    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/MainUnit.h"
 #include "app/TrayIcon.h"
 #include "platform/RegistryStore.h"
+#include "selection/SelUnit.h"
 
 using namespace pictoday;
 using namespace pictoday::testing;
@@ -307,4 +309,29 @@ TEST_F(Tray, ExitFromTheTrayWithAnUnwritableStoreReportsAndGoesOnRunning)
     EXPECT_EQ(shownText, "Failed to set data for 'top'");
     EXPECT_EQ(shownParent, nullptr);
     ExpectState(State::InTray);
+}
+
+TEST_F(Tray, BackFromTheTrayTheSelectionWindowStaysWhereTheUserMovedIt)
+{
+    Start();
+    TSelectionForm selection(*form, {fs, random, box, screen, SystemRegistryStore(), "Pictoday"});
+    form->SelectionForm = &selection;
+    form->ToolButton2->click();
+    const QPoint beside(form->x() + form->frameGeometry().width(), form->y());
+    EXPECT_EQ(selection.pos(), beside);
+    const QPoint moved(600, 400);
+    selection.move(moved);
+    for (const Event back : {Event::ShowItem, Event::DoubleClick, Event::Activate}) {
+        SCOPED_TRACE(Name(back));
+        Run(Event::Minimise);
+        EXPECT_FALSE(selection.isVisible());
+        Run(back);
+        EXPECT_TRUE(selection.isVisible());
+        EXPECT_EQ(selection.pos(), moved);
+    }
+    // Opened again from hidden, it goes beside the main window again.
+    selection.close();
+    form->ToolButton2->click();
+    EXPECT_EQ(selection.pos(), beside);
+    form->SelectionForm = nullptr;
 }
