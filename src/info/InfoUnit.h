@@ -24,6 +24,10 @@ class TInfoForm : public QDialog {
 
     void OvalButton1Click();
 
+    // Only "Close" ends the window: not Escape, nor a close asked by the
+    // window manager.
+    void reject() override {}
+
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QFrame* Panel1;

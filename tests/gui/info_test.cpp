@@ -273,3 +273,25 @@ TEST_F(MainWindowInfo, AboutShowsTheFirstPageModallyUntilCloseThenAgainUnchanged
     EXPECT_FALSE(info->isVisible());
     EXPECT_TRUE(shell.requests.empty());
 }
+
+TEST_F(MainWindowInfo, OnlyCloseEndsTheWindow)
+{
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } attempts[] = {
+        {"Escape", [&] { QTest::keyClick(info.get(), Qt::Key_Escape); }},
+        {"Escape on the page", [&] { QTest::keyClick(info->PageControl1, Qt::Key_Escape); }},
+        {"a close from the window manager", [&] { info->close(); }},
+    };
+    About([&] {
+        for (const auto& attempt : attempts) {
+            SCOPED_TRACE(attempt.what);
+            attempt.act();
+            EXPECT_TRUE(info->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), info.get());
+        }
+    });
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(info->result(), mrAbort);
+}
