@@ -14,12 +14,17 @@ start_app
 close_through_wm "$(wait_main_window)"
 wait_clean_exit
 [[ -f $store ]] || fail "no settings store at $store after a close"
-for value in '"top"=dword:' '"left"=dword:' '"Run"=dword:00000001' '"Ledit"=""' '"Ldir"="'; do
+# No stored folder: the selection window started at the root and keeps that.
+for value in '"top"=dword:' '"left"=dword:' '"Run"=dword:00000001' '"Ledit"=""'; do
   grep -qF "$value" "$store" || { cat "$store" >&2; fail "store lacks $value"; }
 done
+grep -qx '"Ldir"="/"' "$store" || { cat "$store" >&2; fail "Ldir is not the root folder"; }
 
-sed -i 's/^"top"=dword:.*$/"top"="ab"/' "$store"
+# The next run starts in a stored folder and keeps exactly that one.
+mkdir -p "$work/pics"
+sed -i -e 's/^"top"=dword:.*$/"top"="ab"/' -e "s|^\"Ldir\"=.*\$|\"Ldir\"=\"$work/pics\"|" "$store"
 grep -qF '"top"="ab"' "$store" || fail "could not mistype top"
+grep -qxF "\"Ldir\"=\"$work/pics\"" "$store" || fail "could not store a folder"
 
 start_app
 box=''
@@ -44,4 +49,7 @@ done
 close_through_wm "$main"
 wait_clean_exit
 grep -q '^"top"=dword:' "$store" || { cat "$store" >&2; fail "the close did not repair top"; }
-echo "PASS: five typed values kept; a mistyped top gave one box and was repaired at the next close"
+grep -qxF "\"Ldir\"=\"$work/pics\"" "$store" ||
+  { cat "$store" >&2; fail "the close did not keep the folder the selection window was in"; }
+echo "PASS: five typed values kept, the selection window's folder among them; a mistyped top" \
+     "gave one box and was repaired at the next close"

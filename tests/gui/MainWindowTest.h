@@ -40,11 +40,13 @@ protected:
     }
 
     // The program lives at tmp/executable; desktop replaces the wallpaper
-    // double, messages the recording box.
+    // double, messages the recording box, registry the system's store.
     MainServices Services(const std::string& executable = "pictoday",
-                          IDesktopWallpaper* desktop = nullptr, IMessageBox* messages = nullptr)
+                          IDesktopWallpaper* desktop = nullptr, IMessageBox* messages = nullptr,
+                          IRegistryStore* registry = nullptr)
     {
-        return {fs,     clock,    random, messages ? *messages : box, chooser, screen, SystemRegistryStore(),
+        return {fs,     clock,    random, messages ? *messages : box, chooser, screen,
+                registry ? *registry : SystemRegistryStore(),
                 desktop ? *desktop : wallpaper, "Pictoday", tmp / executable, "", '/'};
     }
 };

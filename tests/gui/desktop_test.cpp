@@ -140,6 +140,50 @@ TEST_F(Desktop, AutoRunToggleWritesAndRemovesTheLogonEntryOnlyOnClicks)
     EXPECT_TRUE(box.shown.empty());
 }
 
+namespace {
+
+// The system's store, with what is handed to it for the logon entry kept.
+struct LogonValueWitness final : IRegistryStore {
+    IRegistryStore& real = SystemRegistryStore();
+    std::vector<RegValue> written;
+    std::optional<RegKeyHandle> OpenKey(RegRoot root, const std::string& path, bool create) override
+    {
+        return real.OpenKey(root, path, create);
+    }
+    std::optional<RegValue> QueryValue(RegKeyHandle key, const std::string& name) override
+    {
+        return real.QueryValue(key, name);
+    }
+    bool SetValue(RegKeyHandle key, const std::string& name, std::uint32_t type,
+                  std::string_view data) override
+    {
+        if (name == "Pictoday")
+            written.push_back({type, std::string(data)});
+        return real.SetValue(key, name, type, data);
+    }
+    bool DeleteValue(RegKeyHandle key, const std::string& name) override
+    {
+        return real.DeleteValue(key, name);
+    }
+    void CloseKey(RegKeyHandle key) override { real.CloseKey(key); }
+};
+
+} // namespace
+
+// The store on this system would start a bare path as well; the value itself
+// must hold the path in quotes, which keeps a folder with a space in one
+// piece where the value is a command line.
+TEST_F(Desktop, AutoRunEntersTheProgramsPathInQuotes)
+{
+    LogonValueWitness registry;
+    form = std::make_unique<TMainForm>(Services("my dir/pictoday", &witness, nullptr, &registry));
+    form->OptionsAutorun->setChecked(false);
+    QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton);
+    ASSERT_EQ(registry.written.size(), 1u);
+    EXPECT_EQ(registry.written[0].type, REG_SZ);
+    EXPECT_EQ(registry.written[0].data, "\"" + tmp / "my dir/pictoday" + "\"" + '\0');
+}
+
 TEST_F(Desktop, AutoRunWithoutTheRightToWriteReportsOnPressOnly)
 {
     // The autostart folder's parent is a regular file, as good as no rights.

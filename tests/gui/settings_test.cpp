@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "selection/SelUnit.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
 #include "widgets/MonthCalendar.h"
@@ -102,6 +104,10 @@ TEST_F(Settings, AMistypedValueGivesOneErrorAndTheNextCloseRepairsIt)
 {
     Put("top", REG_SZ, std::string("ab") + '\0');
     Put("left", REG_DWORD, Dword(300));
+    // Today and the layout's date have entries of their own.
+    std::filesystem::create_directories(tmp / "data");
+    WriteBytes(tmp / "data/shedule.dat", "\r\n[29\\02\\2004]\r\nWall=/p/today.bmp\r\nTile=0\r\n"
+                                         "\r\n[10\\06\\2003]\r\nWall=/p/june.bmp\r\nTile=1\r\n");
     Start();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Invalid data type for 'top'");
@@ -112,6 +118,20 @@ TEST_F(Settings, AMistypedValueGivesOneErrorAndTheNextCloseRepairsIt)
     EXPECT_EQ(form->WallBox->title(), " Wallpaper : ");
     EXPECT_TRUE(form->ApplyButton->isEnabled());
     EXPECT_EQ(form->DisplayGroup->ItemIndex(), 0);
+    EXPECT_TRUE(wallpaper.calls.empty()) << "no wallpaper is applied";
+
+    // As the user sees it: the calendar asks for its months when shown, so
+    // the day view shows the layout's date, not today.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->pos(), QPoint(326, 129));
+    EXPECT_EQ(form->Calendar1->selectedDate(), QDate(2003, 6, 10));
+    EXPECT_EQ(form->WallBox->title(), "Wallpaper of 10\\06\\2003");
+    EXPECT_EQ(form->BMPEdit->text(), "/p/june.bmp");
+    EXPECT_EQ(form->DisplayGroup->ItemIndex(), 1);
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+    EXPECT_TRUE(wallpaper.calls.empty());
+    EXPECT_EQ(box.shown.size(), 1u);
 
     form->close();
     EXPECT_EQ(Get("top")->type, REG_DWORD);
@@ -132,4 +152,27 @@ TEST_F(Settings, ACloseThatCannotWriteShowsTheErrorAndKeepsTheWindowOpen)
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Failed to set data for 'top'");
     EXPECT_EQ(box.shown[0].flags, MB_OK | MB_ICONERROR);
+}
+
+TEST_F(Settings, TheCloseKeepsTheSelectionWindowsFolderAndTheNextStartReturnsThere)
+{
+    const std::string pics = tmp / "my pics";
+    std::filesystem::create_directories(pics);
+    const auto selection = [&] {
+        return std::make_unique<TSelectionForm>(
+            *form, SelectionServices{fs, random, box, screen, store, "Pictoday"});
+    };
+    Start();
+    auto first = selection();
+    form->SelectionForm = first.get();
+    first->RestoreFolder(pics);
+    ASSERT_EQ(first->Directory(), pics);
+    EXPECT_TRUE(form->close());
+    ASSERT_TRUE(Get("Ldir"));
+    EXPECT_EQ(Get("Ldir")->type, REG_SZ);
+    EXPECT_EQ(Get("Ldir")->data, pics + '\0');
+
+    form->SelectionForm = nullptr;
+    Start();
+    EXPECT_EQ(selection()->Directory(), pics);
 }
