@@ -14,6 +14,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 if [[ $help == help ]]; then
   [[ -s $prefix/lib/pictoday/help.chm ]] || fail "help.chm is not beside the executable"
 fi
+[[ -f $prefix/lib/pictoday/installed ]] || fail "the installed copy is not marked as one"
+[[ -s $prefix/share/man/man1/pictoday.1.gz ]] || fail "no manual page"
+[[ -s $prefix/share/doc/pictoday/copyright && -s $prefix/share/doc/pictoday/changelog.gz ]] ||
+  fail "no copyright or changelog"
 [[ -L $prefix/bin/pictoday ]] || fail "bin/pictoday is not a link"
 [[ $(readlink "$prefix/bin/pictoday") == ../lib/pictoday/pictoday ]] ||
   fail "bin/pictoday points to $(readlink "$prefix/bin/pictoday")"
@@ -42,6 +46,6 @@ done
 
 # Nothing else: a stray file would go into the package unnoticed.
 unexpected=$(cd "$prefix" && find . \( -type f -o -type l \) | sort | grep -v -x -E \
-  '\./lib/pictoday/(pictoday|help\.chm)|\./bin/pictoday|\./share/applications/pictoday\.desktop|\./share/metainfo/example\.pictoday\.Pictoday\.metainfo\.xml|\./share/icons/hicolor/([0-9]+x[0-9]+/apps/pictoday\.png|scalable/apps/pictoday\.svg)' || true)
+  '\./lib/pictoday/(pictoday|help\.chm|installed)|\./share/man/man1/pictoday\.1\.gz|\./share/doc/pictoday/(copyright|changelog\.gz)|\./share/lintian/overrides/pictoday|\./bin/pictoday|\./share/applications/pictoday\.desktop|\./share/metainfo/example\.pictoday\.Pictoday\.metainfo\.xml|\./share/icons/hicolor/([0-9]+x[0-9]+/apps/pictoday\.png|scalable/apps/pictoday\.svg)' || true)
 [[ -z $unexpected ]] || fail "unexpected files installed: $unexpected"
 echo "install layout ok"

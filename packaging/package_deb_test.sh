@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the DEB with CPack, unpacks it into an empty root and starts the
-# program from there: it must show its main window and close cleanly.
+# Builds the DEB with CPack, checks it with lintian, unpacks it into an empty
+# root and starts the program from there: it must show its main window, keep
+# its data in the user's data folder and close cleanly.
 # Runs inside tests/sandbox --display.
 #   package_deb_test.sh BUILD_DIR
 set -euo pipefail
@@ -25,11 +26,22 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == pictoday ]] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks Qt Widgets: $depends"
+# Help goes through xdg-open, which needs a CHM viewer to show anything.
+[[ ,$depends, =~ ,\ ?xdg-utils[\ ,] ]] || fail "Depends lacks xdg-utils: $depends"
+[[ $(dpkg-deb -f "$deb" Recommends) == *xchm* ]] || fail "Recommends lacks a CHM viewer"
 listing=$(dpkg-deb -c "$deb")
-for path in ./usr/lib/pictoday/pictoday ./usr/bin/pictoday ./usr/share/applications/pictoday.desktop \
-            ./usr/share/icons/hicolor/48x48/apps/pictoday.png; do
+for path in ./usr/lib/pictoday/pictoday ./usr/lib/pictoday/installed ./usr/bin/pictoday \
+            ./usr/share/applications/pictoday.desktop ./usr/share/icons/hicolor/48x48/apps/pictoday.png \
+            ./usr/share/man/man1/pictoday.1.gz ./usr/share/doc/pictoday/copyright \
+            ./usr/share/doc/pictoday/changelog.gz; do
   grep -q " $path\( \|$\)" <<<"$listing" || fail "$path is not in the package"
 done
+
+# Debian's own checks: not even an informational tag (lintian's note about
+# running as root goes to stderr and is no tag).
+command -v lintian >/dev/null || fail "lintian not found (scripts/install-deps --test)"
+lintian --fail-on error,warning,info --info "$deb" 2>/dev/null >"$work/lintian.log" ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -46,6 +58,18 @@ for _ in {1..200}; do
   sleep 0.1
 done
 [[ -n $window ]] || { cat "$work/stderr" >&2; fail "no Pictoday window within 20 s"; }
+
+# "Update" stores today's entry. The test runs as root, who could write into
+# the installed folder: the installed copy must still keep its data in the
+# user's data folder, so that removing the package leaves nothing behind.
+data=$XDG_DATA_HOME/pictoday/data
+xdotool windowactivate --sync "$window" mousemove --window "$window" 389 121 click 1
+for _ in {1..100}; do
+  [[ -s $data/shedule.dat ]] && break
+  sleep 0.1
+done
+[[ -s $data/shedule.dat ]] || fail "Update stored nothing in $data"
+[[ ! -e $root/usr/lib/pictoday/data ]] || fail "the installed copy made a data folder beside itself"
 
 wmctrl -i -c "$(printf '0x%x' "$window")"
 for _ in {1..100}; do

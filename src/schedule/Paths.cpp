@@ -28,8 +28,9 @@ ProgramPaths DerivePaths(IFileSystem& files, const std::string& executablePath,
     ProgramPaths paths;
     paths.ProgramDir = FolderOf(executablePath, separator);
     const std::string beside = paths.ProgramDir + "data" + separator;
-    if (userDataFolder.empty() || files.DirectoryExists(beside) ||
-        files.CanCreateIn(paths.ProgramDir)) {
+    const bool installed = files.FileExists(paths.ProgramDir + kInstalledMarker);
+    if (userDataFolder.empty() ||
+        (!installed && (files.DirectoryExists(beside) || files.CanCreateIn(paths.ProgramDir)))) {
         paths.DataDir = beside;
     } else {
         MakeFolders(files, userDataFolder, separator);

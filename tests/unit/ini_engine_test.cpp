@@ -346,3 +346,44 @@ TEST(ProgramPathsRule, DataBesideTheProgramUnlessItsFolderIsReadOnly)
     std::filesystem::create_directory(tmp / "bin/data");
     EXPECT_EQ(DerivePaths(fs, tmp / "bin/pictoday", userData, '/').DataDir, tmp / "bin/data/");
 }
+
+TEST(ProgramPathsRule, AnInstalledCopyKeepsItsDataInTheUsersFolderWhoeverRunsIt)
+{
+    const struct {
+        const char* what;
+        bool marked, dataBeside, folderReadOnly, noUserFolder;
+        bool besideExpected;
+    } cases[] = {
+        {"build tree or portable folder", false, false, false, false, true},
+        {"portable folder with its data", false, true, false, false, true},
+        {"portable folder that takes no data folder", false, false, true, false, false},
+        // As root the installed folder is writable: the mark decides.
+        {"installed, folder writable", true, false, false, false, false},
+        {"installed, a data folder left beside", true, true, false, false, false},
+        {"installed, folder read-only", true, false, true, false, false},
+        {"installed, no user folder to go to", true, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ReadOnlyProgramFolder fs;
+        fs.programDir = c.folderReadOnly ? tmp / "lib/" : "";
+        std::filesystem::create_directories(tmp / "lib");
+        if (c.marked)
+            WriteBytes(tmp / "lib/installed", "");
+        if (c.dataBeside)
+            std::filesystem::create_directory(tmp / "lib/data");
+        const std::string userData = c.noUserFolder ? "" : tmp / "share/pictoday/";
+
+        const ProgramPaths p = DerivePaths(fs, tmp / "lib/pictoday", userData, '/');
+        EXPECT_EQ(p.ProgramDir, tmp / "lib/");
+        const std::string dataDir = c.besideExpected ? tmp / "lib/data/" : userData + "data/";
+        EXPECT_EQ(p.DataDir, dataDir);
+        EXPECT_EQ(p.ScheduleFile, dataDir + "shedule.dat");
+        if (!c.besideExpected) {
+            StoreScheduleEntry(fs, p, "a.bmp", 0, D(2004, 1, 1));
+            EXPECT_TRUE(fs.FileExists(userData + "data/shedule.dat"));
+            EXPECT_EQ(std::filesystem::exists(tmp / "lib/data"), c.dataBeside);
+        }
+    }
+}
