@@ -37,10 +37,9 @@ for path in ./usr/lib/pictoday/pictoday ./usr/lib/pictoday/installed ./usr/bin/p
   grep -q " $path\( \|$\)" <<<"$listing" || fail "$path is not in the package"
 done
 
-# Debian's own checks: not even an informational tag (lintian's note about
-# running as root goes to stderr and is no tag).
+# Debian's own checks: not even an informational tag.
 command -v lintian >/dev/null || fail "lintian not found (scripts/install-deps --test)"
-lintian --fail-on error,warning,info --info "$deb" 2>/dev/null >"$work/lintian.log" ||
+lintian --fail-on error,warning,info --info "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
 
 root=$work/root
