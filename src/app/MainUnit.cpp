@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/Application.h"
 #include "app/Pictures.h"
@@ -44,10 +45,19 @@ Date ToDate(const QDate& date)
 } // namespace
 
 TMainForm::TMainForm(MainServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services))
+    : QWidget(parent), services_(std::move(services)),
+      dayWatch_(CalendarDay(services_.Clock.NowLocal()))
 {
     BuildLayout();
     FormCreate();
+    if (services_.DayChange)
+        services_.DayChange->Watch([this] { DayChangeCheck(); });
+}
+
+TMainForm::~TMainForm()
+{
+    if (services_.DayChange)
+        services_.DayChange->Watch(nullptr);
 }
 
 void TMainForm::BuildLayout()
@@ -332,6 +342,29 @@ void TMainForm::ApplyButtonClick()
     HourglassGuard busy(services_.Screen);
     ApplyWallpaper(services_.Registry, services_.Wallpaper, ToSystem(BMPEdit->text()),
                    DisplayGroup->ItemIndex());
+}
+
+void TMainForm::DayChangeCheck()
+{
+    const Date today = CalendarDay(services_.Clock.NowLocal());
+    if (!dayWatch_.Changed(today))
+        return;
+    Calendar1->SetToday(ToQDate(today)); // the mark only; the selection stays
+    try {
+        ApplyDay(today);
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
+// What the start-up's Apply does for `day`, read from the schedule instead
+// of from the day view.
+void TMainForm::ApplyDay(const Date& day)
+{
+    const auto entry = ReadScheduleEntry(services_.Files, paths_.ScheduleFile, day);
+    HourglassGuard busy(services_.Screen);
+    ApplyWallpaper(services_.Registry, services_.Wallpaper, entry ? entry->Wall : std::string(),
+                   entry ? std::clamp(entry->DisplayMode, -1, DisplayGroup->Count() - 1) : -1);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/ScreenCursor.h"
 #include "platform/ShellOpen.h"
 #include "schedule/DateKey.h"
+#include "schedule/NewDay.h"
 #include "schedule/Paths.h"
 #include "schedule/Random.h"
 
@@ -50,6 +52,7 @@ struct MainServices {
     char Separator = '/';
     ITrayArea* Tray = nullptr;   // the notification area; null: the system's
     IShellOpen* Shell = nullptr; // opens files and addresses; null: the system's
+    IDayChange* DayChange = nullptr; // tells when the date may have changed; null: never
 };
 
 // Writes TileWallpaper (the mode as text), then asks the system to set the
@@ -62,6 +65,7 @@ class TMainForm : public QWidget {
 public:
     // Builds the window in its stored layout, then runs FormCreate.
     explicit TMainForm(MainServices services, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     const ProgramPaths& Paths() const { return paths_; }
 
@@ -97,6 +101,9 @@ public:
 
     // "Apply", also run at the end of every start.
     void ApplyButtonClick();
+    // On a new local date the new day's picture, as a fresh start would
+    // apply it; the calendar and the day view stay as the user left them.
+    void DayChangeCheck();
 
     // "Auto-Run": enters the program among those started at logon, or
     // takes it out.
@@ -142,9 +149,11 @@ private:
     void BuildLayout();
     void ReadSettings();
     void ShowError(const std::exception& error);
+    void ApplyDay(const Date& day);
 
     MainServices services_;
     ProgramPaths paths_;
+    TDayWatch dayWatch_;
 };
 
 } // namespace pictoday

@@ -7,6 +7,7 @@
 #include "app/MainUnit.h"
 #include "app/Pictures.h"
 #include "info/InfoUnit.h"
+#include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/Display.h"
 #include "platform/FontWarmUp.h"
@@ -34,9 +35,12 @@ int RunPictoday(int argc, char** argv)
     app.SetTitle("Pictoday");
     app.setWindowIcon(ProgramIcon());
 
-    TMainForm MainForm({SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
-                        SystemRegistryStore(), SystemDesktopWallpaper(), app.Title(),
-                        ExecutablePath(), UserDataFolder(), PathSeparator()});
+    const std::unique_ptr<IDayChange> dayChange = MakeSystemDayChange();
+    MainServices services{SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
+                          SystemRegistryStore(), SystemDesktopWallpaper(), app.Title(),
+                          ExecutablePath(), UserDataFolder(), PathSeparator()};
+    services.DayChange = dayChange.get();
+    TMainForm MainForm(services);
     TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
                                             SystemRegistryStore(), app.Title()});
     MainForm.SelectionForm = &SelectionForm;

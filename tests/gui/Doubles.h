@@ -1,11 +1,13 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
@@ -85,6 +87,17 @@ struct WallpaperDouble final : IDesktopWallpaper {
         if (fail)
             throw std::runtime_error("the desktop went away");
         return result;
+    }
+};
+
+// Wakes the listener when the test says the date may have changed.
+struct DayChangeDouble final : IDayChange {
+    std::function<void()> listener;
+    void Watch(std::function<void()> mayHaveChanged) override { listener = std::move(mayHaveChanged); }
+    void Fire() const
+    {
+        if (listener)
+            listener();
     }
 };
 
