@@ -50,8 +50,10 @@ TMainForm::TMainForm(MainServices services, QWidget* parent)
 {
     BuildLayout();
     FormCreate();
-    if (services_.DayChange)
+    if (services_.DayChange) {
         services_.DayChange->Watch([this] { DayChangeCheck(); });
+        DayChangeCheck(); // a midnight passed while starting up was not heard
+    }
 }
 
 TMainForm::~TMainForm()
