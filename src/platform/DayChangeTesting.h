@@ -34,4 +34,7 @@ std::unique_ptr<IDayChange> MakeTimerDayChange(ITimerCalls& calls,
                                                std::function<WallMoment()> nextWake,
                                                const std::string& zoneFile);
 
+// The Windows back end, its waitable timer armed for `nextWake()`.
+std::unique_ptr<IDayChange> MakeWaitableTimerDayChange(std::function<WallMoment()> nextWake);
+
 } // namespace pictoday

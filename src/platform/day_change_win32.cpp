@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/DayChange.h"
+#include "platform/DayChangeTesting.h"
 #include "platform/LocalCalendar.h"
 #include "schedule/NewDay.h"
 
@@ -20,7 +20,7 @@ const wchar_t kWindowClass[] = L"PictodayDayChange";
 
 class Win32DayChange final : public IDayChange {
 public:
-    Win32DayChange()
+    explicit Win32DayChange(std::function<WallMoment()> nextWake) : nextWake_(std::move(nextWake))
     {
         timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
         if (timer_) {
@@ -73,10 +73,9 @@ private:
 
     void Arm()
     {
-        const std::int64_t at = NextDayStart(std::int64_t(std::time(nullptr)), SystemCalendar());
         // A positive due time is absolute: 100 ns units since 1601, in UTC.
         LARGE_INTEGER due;
-        due.QuadPart = (at + 11644473600LL) * 10000000LL;
+        due.QuadPart = nextWake_().time_since_epoch().count() / 100 + 116444736000000000LL;
         SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
     }
 
@@ -90,17 +89,29 @@ private:
             listener_();
     }
 
+    std::function<WallMoment()> nextWake_;
     HANDLE timer_ = nullptr;
     HWND window_ = nullptr;
     std::unique_ptr<QWinEventNotifier> notifier_;
     std::function<void()> listener_;
 };
 
+WallMoment NextLocalMidnight()
+{
+    const std::int64_t now = std::int64_t(std::time(nullptr));
+    return WallMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
+}
+
 } // namespace
+
+std::unique_ptr<IDayChange> MakeWaitableTimerDayChange(std::function<WallMoment()> nextWake)
+{
+    return std::make_unique<Win32DayChange>(std::move(nextWake));
+}
 
 std::unique_ptr<IDayChange> MakeSystemDayChange()
 {
-    return std::make_unique<Win32DayChange>();
+    return MakeWaitableTimerDayChange(NextLocalMidnight);
 }
 
 } // namespace pictoday
