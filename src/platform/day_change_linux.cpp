@@ -31,7 +31,8 @@ public:
         spec.it_value.tv_nsec = long((since - whole).count());
         if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec == 0)
             spec.it_value.tv_nsec = 1; // all zero would disarm
-        return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+        const int flags = TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET;
+        return timerfd_settime(fd, flags, &spec, nullptr) == 0;
     }
 
     Wake Read(int fd) override

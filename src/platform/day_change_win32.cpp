@@ -25,8 +25,7 @@ public:
         timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
         if (timer_) {
             notifier_ = std::make_unique<QWinEventNotifier>(timer_);
-            QObject::connect(notifier_.get(), &QWinEventNotifier::activated,
-                             [this] { Recheck(); });
+            QObject::connect(notifier_.get(), &QWinEventNotifier::activated, [this] { Recheck(); });
             Arm();
         }
         const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -17,7 +17,8 @@ public:
 #else
         localtime_r(&seconds, &local);
 #endif
-        return std::chrono::year{local.tm_year + 1900} / std::chrono::month{unsigned(local.tm_mon + 1)} /
+        return std::chrono::year{local.tm_year + 1900} /
+               std::chrono::month{unsigned(local.tm_mon + 1)} /
                std::chrono::day{unsigned(local.tm_mday)};
     }
 

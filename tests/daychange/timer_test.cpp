@@ -7,6 +7,8 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
@@ -38,7 +40,10 @@ template <class Done> bool RunUntil(Done done)
     return done();
 }
 
-WallMoment Now() { return time_point_cast<nanoseconds>(system_clock::now()); }
+WallMoment Now()
+{
+    return time_point_cast<nanoseconds>(system_clock::now());
+}
 
 TEST(KernelTimer, FiresAtTheWallClockMomentItWasArmedFor)
 {
@@ -129,7 +134,8 @@ TEST_F(Seam, EveryRealWakeUpIsToldAndArmsAgainForAFreshMoment)
         EXPECT_EQ(heard, c.told ? 1 : 0);
         if (c.told) {
             ASSERT_EQ(kernel.armed.size(), 1u) << "armed again";
-            EXPECT_EQ(kernel.armed[0], WallMoment(seconds(computed))) << "for a moment computed anew";
+            EXPECT_EQ(kernel.armed[0], WallMoment(seconds(computed)))
+                << "for a moment computed anew";
         } else {
             EXPECT_TRUE(kernel.armed.empty()) << "the armed timer still stands";
         }
@@ -139,6 +145,8 @@ TEST_F(Seam, EveryRealWakeUpIsToldAndArmsAgainForAFreshMoment)
 
 TEST_F(Seam, AfterAClockChangeTheListenerSeesTheZoneOfNow)
 {
+    const char* old = std::getenv("TZ");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("TZ", "UTC0", 1);
     ReloadTimeZone();
     Start();
@@ -150,7 +158,10 @@ TEST_F(Seam, AfterAClockChangeTheListenerSeesTheZoneOfNow)
     kernel.next = ITimerCalls::Wake::ClockChanged;
     kernel.WakeUp();
     ASSERT_TRUE(RunUntil([&] { return kernel.reads > 0; }));
-    unsetenv("TZ");
+    if (saved)
+        setenv("TZ", saved->c_str(), 1);
+    else
+        unsetenv("TZ");
     ReloadTimeZone();
     EXPECT_EQ(seen, year{2026} / 6 / 2);
 }

@@ -31,8 +31,8 @@ struct DesktopWitness final : IDesktopWallpaper {
     {
         TRegistry reg(SystemRegistryStore());
         reg.OpenKey("\\Control Panel\\Desktop", false);
-        calls.push_back({path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"),
-                         screen.Cursor()});
+        calls.push_back(
+            {path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"), screen.Cursor()});
         return true;
     }
 };
@@ -60,7 +60,10 @@ protected:
         form->BMPEdit->setText("/p/half typed");
         form->DisplayGroup->SetItemIndex(1);
     }
-    void At(unsigned day, minutes time) { clock.local = LocalMoment{local_days{year{2004} / 3 / day}} + time; }
+    void At(unsigned day, minutes time)
+    {
+        clock.local = LocalMoment{local_days{year{2004} / 3 / day}} + time;
+    }
 
     void ExpectTheUserUndisturbed() const
     {

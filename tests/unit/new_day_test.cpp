@@ -150,14 +150,15 @@ TEST(DayWatch, AppliesOnAnotherDateOnly)
          Utc(2026, 9, 6, 4), true},
         {"clock set back over midnight", kEurope, Utc(2026, 6, 1, 22, 5), kEurope,
          Utc(2026, 6, 1, 21, 50), true},
-        {"clock set back within the day", kEurope, Utc(2026, 6, 1, 12), kEurope,
-         Utc(2026, 6, 1, 8), false},
+        {"clock set back within the day", kEurope, Utc(2026, 6, 1, 12), kEurope, Utc(2026, 6, 1, 8),
+         false},
         {"zone moved east over midnight", "UTC0", Utc(2026, 6, 1, 23, 30), kEurope,
          Utc(2026, 6, 1, 23, 31), true},
         {"zone moved west over midnight", kEurope, Utc(2026, 6, 1, 22, 30), "UTC0",
          Utc(2026, 6, 1, 22, 31), true},
         {"zone moved, same date", "UTC0", Utc(2026, 6, 1, 10), kEurope, Utc(2026, 6, 1, 10), false},
-        {"resume on the same day", kEurope, Utc(2026, 6, 1, 6), kEurope, Utc(2026, 6, 1, 19), false},
+        {"resume on the same day", kEurope, Utc(2026, 6, 1, 6), kEurope, Utc(2026, 6, 1, 19),
+         false},
         {"resume days later", kEurope, Utc(2026, 6, 1, 6), kEurope, Utc(2026, 6, 4, 7), true},
     };
     for (const auto& c : cases) {
