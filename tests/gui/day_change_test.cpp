@@ -60,6 +60,8 @@ protected:
         form->BMPEdit->setText("/p/half typed");
         form->DisplayGroup->SetItemIndex(1);
     }
+    // The window goes before the services it was handed.
+    void TearDown() override { form.reset(); }
     void At(unsigned day, minutes time)
     {
         clock.local = LocalMoment{local_days{year{2004} / 3 / day}} + time;
