@@ -20,6 +20,11 @@ owned() {
     org.freedesktop.DBus.NameHasOwner string:org.kde.plasmashell 2>/dev/null | grep -q true
 }
 
+# The test bus starts only the services put in its own folder: the activity
+# manager, without which the shell makes no desktops.
+cp /usr/share/dbus-1/services/org.kde.ActivityManager.service "$PICTODAY_BUS_SERVICES/" ||
+  fail "kactivitymanagerd's service file not found (scripts/install-deps --desktops)"
+
 # A first logon with an empty profile: the program runs as soon as the shell
 # is on the bus, before it has made its desktops.
 start plasmashell plasmashell --no-respawn
