@@ -26,13 +26,13 @@ public:
         using namespace std::chrono;
         const nanoseconds since = when.time_since_epoch();
         const seconds whole = floor<seconds>(since);
-        itimerspec spec{};
-        spec.it_value.tv_sec = std::time_t(whole.count());
-        spec.it_value.tv_nsec = long((since - whole).count());
-        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1; // all zero would disarm
+        itimerspec setting{};
+        setting.it_value.tv_sec = std::time_t(whole.count());
+        setting.it_value.tv_nsec = long((since - whole).count());
+        if (setting.it_value.tv_sec <= 0 && setting.it_value.tv_nsec == 0)
+            setting.it_value.tv_nsec = 1; // all zero would disarm
         const int flags = TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET;
-        return timerfd_settime(fd, flags, &spec, nullptr) == 0;
+        return timerfd_settime(fd, flags, &setting, nullptr) == 0;
     }
 
     Wake Read(int fd) override
