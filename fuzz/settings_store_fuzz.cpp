@@ -2,10 +2,7 @@
 // text it would write for that must read back clean as the very same keys
 // and values, and write again as the same text. Values set through the
 // store, with any type and bytes, must also come back byte for byte.
-//
-// The reader lives in the store's own source file, behind an unnamed
-// namespace; this target compiles that file into itself to reach it.
-#include "platform/registry_store_linux.cpp"
+#include "platform/regedit_hive.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,6 +11,7 @@
 namespace {
 
 using namespace pictoday;
+using namespace pictoday::regedit;
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -23,12 +21,12 @@ using namespace pictoday;
 
 bool SameHive(const Hive& a, const Hive& b)
 {
-    if (a.keys.size() != b.keys.size())
+    if (a.Keys().size() != b.Keys().size())
         return false;
-    for (std::size_t k = 0; k < a.keys.size(); ++k) {
-        const Key& x = a.keys[k];
-        const Key& y = b.keys[k];
-        if (x.path != y.path || x.values.size() != y.values.size())
+    for (std::size_t k = 0; k < a.Keys().size(); ++k) {
+        const Key& x = a.Keys()[k];
+        const Key& y = b.Keys()[k];
+        if (a.PathOf(k) != b.PathOf(k) || x.values.size() != y.values.size())
             return false;
         for (std::size_t v = 0; v < x.values.size(); ++v)
             if (x.values[v].name != y.values[v].name ||
@@ -68,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                     : in.ConsumeIntegral<std::uint32_t>();
         const std::string bytes = in.ConsumeRandomLengthString(200);
         const auto parts = SplitKeyPath(path);
-        if (!parts || !StorableName(name))
+        if (!parts || !StorableValueName(name))
             continue;
-        SetIn(hive.Ensure(*parts), name, RegValue{type, bytes});
+        SetValue(hive.At(hive.Ensure(*parts)), name, RegValue{type, bytes});
         changed = true;
     }
     if (changed)

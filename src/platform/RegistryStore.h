@@ -26,7 +26,7 @@ struct RegValue {
 // root, parts joined by "\", without a leading "\"; the empty path is the
 // root itself. Nothing here raises: failure is an empty result or false.
 class IRegistryStore {
-public:
+  public:
     virtual ~IRegistryStore() = default;
 
     // Opens the key; with create, makes it and any missing parents first.
@@ -39,6 +39,16 @@ public:
                           std::string_view data) = 0;
     virtual bool DeleteValue(RegKeyHandle key, const std::string& name) = 0;
     virtual void CloseKey(RegKeyHandle key) = 0;
+
+    // Between BeginBatch and CommitBatch a store may hold what SetValue
+    // writes in memory and keep it with one save at the commit; each
+    // SetValue still refuses what it would refuse alone. CommitBatch is
+    // false when that save failed, and then none of the batch is kept;
+    // AbandonBatch drops it. A store that writes each value at once does
+    // nothing here. Batches opened inside a batch join it.
+    virtual void BeginBatch() {}
+    virtual bool CommitBatch() { return true; }
+    virtual void AbandonBatch() {}
 };
 
 // The registry of the platform the program runs on.

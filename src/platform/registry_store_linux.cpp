@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
 #include "platform/posix_files.h"
+#include "platform/regedit_hive.h"
 #include "settings/Registry.h"
 
 namespace pictoday {
@@ -26,95 +28,25 @@ namespace {
 
 // ---------------------------------------------------------------- text
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+using regedit::EraseValue;
+using regedit::FindValue;
+using regedit::FormatHive;
+using regedit::HasControl;
+using regedit::Hive;
+using regedit::NamedValue;
+using regedit::ParseHive;
+using regedit::SameName;
+using regedit::SplitKeyPath;
+using regedit::SplitLines;
+using regedit::StorableValueName;
+using regedit::Trim;
 
-// Key and value names are the same whatever their ASCII case.
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
-std::string_view Trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool HasControl(std::string_view s)
-{
-    return std::any_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-// The parts of a key path. A single trailing "\" is allowed; an empty part
-// elsewhere, or one a key header line could not hold, makes it no path.
-std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
-{
-    std::vector<std::string> parts;
-    if (path.empty())
-        return parts;
-    if (path.back() == '\\')
-        path.remove_suffix(1);
-    for (;;) {
-        const std::size_t slash = path.find('\\');
-        const std::string_view part = path.substr(0, slash);
-        if (part.empty() || HasControl(part))
-            return std::nullopt;
-        parts.emplace_back(part);
-        if (slash == std::string_view::npos)
-            return parts;
-        path.remove_prefix(slash + 1);
-    }
-}
-
-std::string JoinKeyPath(const std::vector<std::string>& parts, std::size_t count)
+std::string JoinKeyPath(const std::vector<std::string>& parts)
 {
     std::string path;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < parts.size(); ++i)
         path += (i ? "\\" : "") + parts[i];
     return path;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = LowerAscii(c);
-    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-}
-
-// 1 to 8 hexadecimal digits, nothing else.
-std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
-{
-    if (s.empty() || s.size() > 8)
-        return std::nullopt;
-    std::uint32_t n = 0;
-    for (char c : s) {
-        const int d = HexDigit(c);
-        if (d < 0)
-            return std::nullopt;
-        n = (n << 4) | std::uint32_t(d);
-    }
-    return n;
-}
-
-std::string HexNumber(std::uint32_t n, int width)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[n & 0xF]);
-        n >>= 4;
-    } while (n != 0);
-    if (int(out.size()) < width)
-        out.insert(0, std::size_t(width) - out.size(), '0');
-    return out;
 }
 
 bool IsUtf8(std::string_view s)
@@ -225,319 +157,81 @@ std::string AutostartFolder()
     return first + "/autostart";
 }
 
-// ---------------------------------------------------------------- REGEDIT4
+// ---------------------------------------------------------------- user store file
 
-constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
-
-struct NamedValue {
-    std::string name;
-    RegValue value;
+// The user store as this process last read it, shared by every key open
+// on that file: read once when a key is opened, not at every value.
+struct HiveFile {
+    std::string file;
+    Hive hive;
+    std::string damaged; // the bytes read, while a line of them was not understood
+    bool existed = false;
+    bool stale = false; // memory holds what the file does not: read it again first
 };
 
-struct Key {
-    std::string path; // from the root; "" is the root itself
-    std::vector<NamedValue> values;
-};
-
-struct Hive {
-    std::vector<Key> keys{Key{}}; // the root first, always present
-    bool clean = true;            // every line was understood
-
-    Key* Find(const std::string& path)
-    {
-        const auto it = std::find_if(keys.begin(), keys.end(),
-                                     [&](const Key& k) { return SameName(k.path, path); });
-        return it == keys.end() ? nullptr : &*it;
-    }
-
-    Key& Ensure(const std::vector<std::string>& parts)
-    {
-        for (std::size_t n = 1; n <= parts.size(); ++n) {
-            const std::string path = JoinKeyPath(parts, n);
-            if (!Find(path))
-                keys.push_back(Key{path, {}});
-        }
-        return *Find(JoinKeyPath(parts, parts.size()));
-    }
-};
-
-NamedValue* FindValue(Key& key, const std::string& name)
+// False when a file is there but cannot be read: it must not be replaced.
+bool LoadHive(HiveFile& into)
 {
-    const auto it = std::find_if(key.values.begin(), key.values.end(),
-                                 [&](const NamedValue& v) { return SameName(v.name, name); });
-    return it == key.values.end() ? nullptr : &*it;
-}
-
-void SetIn(Key& key, const std::string& name, RegValue value)
-{
-    if (NamedValue* old = FindValue(key, name))
-        old->value = std::move(value);
-    else
-        key.values.push_back(NamedValue{name, std::move(value)});
-}
-
-// A quoted text at the start of s, "\\" and "\"" undone. On success s is
-// left after the closing quote.
-std::optional<std::string> TakeQuoted(std::string_view& s)
-{
-    if (s.empty() || s.front() != '"')
-        return std::nullopt;
-    std::string text;
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        if (s[i] == '"') {
-            s.remove_prefix(i + 1);
-            return text;
-        }
-        if (s[i] == '\\') {
-            if (++i == s.size() || (s[i] != '\\' && s[i] != '"'))
-                return std::nullopt;
-        }
-        text += s[i];
+    into.hive = Hive{};
+    into.damaged.clear();
+    into.existed = false;
+    into.stale = true;
+    struct stat st {};
+    if (into.file.empty() || stat(into.file.c_str(), &st) != 0) {
+        if (!into.file.empty() && errno != ENOENT && errno != ENOTDIR)
+            return false;
+        into.stale = false;
+        return true;
     }
-    return std::nullopt;
-}
-
-std::string Quote(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
-
-std::optional<std::string> ParseHexBytes(std::string_view s)
-{
-    std::string bytes;
-    if (Trim(s).empty())
-        return bytes;
-    for (;;) {
-        const std::size_t comma = s.find(',');
-        const std::string_view token = Trim(s.substr(0, comma));
-        const auto byte = token.size() <= 2 ? ParseHexNumber(token) : std::nullopt;
-        if (!byte)
-            return std::nullopt;
-        bytes += char(*byte);
-        if (comma == std::string_view::npos)
-            return bytes;
-        s.remove_prefix(comma + 1);
-    }
-}
-
-std::optional<RegValue> ParseData(std::string_view s)
-{
-    if (!s.empty() && s.front() == '"') {
-        std::optional<std::string> text = TakeQuoted(s);
-        if (!text || !Trim(s).empty())
-            return std::nullopt;
-        return RegValue{REG_SZ, *text + '\0'};
-    }
-    if (s.substr(0, 6) == "dword:") {
-        const auto n = ParseHexNumber(s.substr(6));
-        if (!n)
-            return std::nullopt;
-        std::string data(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            data[std::size_t(i)] = char((*n >> (8 * i)) & 0xFF);
-        return RegValue{REG_DWORD, data};
-    }
-    std::optional<std::uint32_t> type;
-    if (s.substr(0, 4) == "hex:") {
-        type = REG_BINARY;
-        s.remove_prefix(4);
-    } else if (s.substr(0, 4) == "hex(") {
-        const std::size_t close = s.find("):");
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        type = ParseHexNumber(s.substr(4, close - 4));
-        s.remove_prefix(close + 2);
-    }
-    if (!type)
-        return std::nullopt;
-    std::optional<std::string> bytes = ParseHexBytes(s);
+    std::optional<std::string> bytes = SystemFileSystem().ReadWholeFile(into.file);
     if (!bytes)
-        return std::nullopt;
-    return RegValue{*type, *bytes};
-}
-
-bool ParseValueLine(std::string_view line, Key& key)
-{
-    std::optional<std::string> name;
-    if (line.front() == '@') {
-        name = "";
-        line.remove_prefix(1);
-    } else {
-        name = TakeQuoted(line);
-    }
-    line = Trim(line);
-    if (!name || line.empty() || line.front() != '=')
         return false;
-    std::optional<RegValue> value = ParseData(Trim(line.substr(1)));
-    if (!value)
-        return false;
-    SetIn(key, *name, std::move(*value));
+    into.hive = ParseHive(*bytes);
+    if (!into.hive.clean)
+        into.damaged = std::move(*bytes);
+    into.existed = true;
+    into.stale = false;
     return true;
 }
 
-// The key a header line opens, or nothing when it names no key of ours.
-Key* ParseKeyHeader(std::string_view inner, Hive& hive)
+bool SaveHive(HiveFile& s)
 {
-    const std::size_t slash = inner.find('\\');
-    if (!SameName(inner.substr(0, slash), kRootName))
-        return nullptr;
-    if (slash == std::string_view::npos)
-        return &hive.keys.front();
-    const auto parts = SplitKeyPath(inner.substr(slash + 1));
-    if (!parts || parts->empty())
-        return nullptr;
-    return &hive.Ensure(*parts);
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
-// Whatever the text holds, every line that reads is kept and the rest only
-// marks the hive as not clean.
-Hive ParseHive(std::string_view text)
-{
-    Hive hive;
-    bool seenHeader = false;
-    std::optional<std::size_t> current; // index: Ensure may move the keys
-    const std::vector<std::string_view> lines = SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line(Trim(lines[i]));
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (!seenHeader) {
-            seenHeader = true;
-            if (line == "REGEDIT4")
-                continue;
-            hive.clean = false;
-        }
-        if (line.front() == '[' && line.back() == ']') {
-            const Key* key =
-                ParseKeyHeader(std::string_view(line).substr(1, line.size() - 2), hive);
-            current = key ? std::optional(std::size_t(key - hive.keys.data())) : std::nullopt;
-            hive.clean = hive.clean && key;
-            continue;
-        }
-        // Long hex data goes on over lines that end in "\".
-        while (line.back() == '\\' && line.find("=hex") != std::string::npos &&
-               i + 1 < lines.size()) {
-            line.pop_back();
-            line += Trim(lines[++i]);
-        }
-        const bool ok = (line.front() == '"' || line.front() == '@') && current &&
-                        ParseValueLine(line, hive.keys[*current]);
-        hive.clean = hive.clean && ok;
-    }
-    return hive;
-}
-
-// True when the quoted form gives back exactly these bytes.
-bool FitsQuoted(const std::string& data)
-{
-    if (data.empty() || data.back() != '\0')
+    if (s.file.empty())
         return false;
-    const std::string_view text(data.data(), data.size() - 1);
-    return text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+    if (s.existed && !s.hive.clean && !KeepCopy(s.file, s.damaged))
+        return false;
+    if (!MakeFolders(posix::FolderPart(s.file), 0700) ||
+        !posix::ReplaceFile(s.file, FormatHive(s.hive), 0600))
+        return false;
+    s.existed = true;
+    s.hive.clean = true; // what we write reads back clean
+    s.damaged.clear();
+    return true;
 }
 
-std::string FormatHex(std::string line, const std::string& bytes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        line += HexNumber(static_cast<unsigned char>(bytes[i]), 2);
-        if (i + 1 == bytes.size())
-            break;
-        line += ',';
-        if (line.size() > 76) {
-            out += line + "\\\n";
-            line = "  ";
-        }
-    }
-    return out + line;
-}
-
-std::string FormatValue(const NamedValue& v)
-{
-    const std::string lead = (v.name.empty() ? "@" : Quote(v.name)) + "=";
-    const std::string& data = v.value.data;
-    if (v.value.type == REG_SZ && FitsQuoted(data))
-        return lead + Quote(std::string_view(data.data(), data.size() - 1));
-    if (v.value.type == REG_DWORD && data.size() == 4) {
-        std::uint32_t n = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            n |= std::uint32_t(static_cast<unsigned char>(data[i])) << (8 * i);
-        return lead + "dword:" + HexNumber(n, 8);
-    }
-    if (v.value.type == REG_BINARY)
-        return FormatHex(lead + "hex:", data);
-    return FormatHex(lead + "hex(" + HexNumber(v.value.type, 1) + "):", data);
-}
-
-std::string FormatHive(const Hive& hive)
-{
-    std::string out = "REGEDIT4\n";
-    for (const Key& key : hive.keys) {
-        if (key.path.empty() && key.values.empty())
-            continue;
-        out += "\n[" + std::string(kRootName) + (key.path.empty() ? "" : "\\" + key.path) + "]\n";
-        for (const NamedValue& v : key.values)
-            out += FormatValue(v) + "\n";
-    }
-    return out;
-}
-
-struct LoadedHive {
-    Hive hive;
-    std::string bytes;
-    bool existed = false;
-};
-
-// Nothing when a file is there but cannot be read: it must not be replaced.
-std::optional<LoadedHive> LoadHive(const std::string& file)
-{
-    struct stat st {};
-    if (file.empty() || stat(file.c_str(), &st) != 0)
-        return (file.empty() || errno == ENOENT || errno == ENOTDIR)
-                   ? std::optional(LoadedHive{})
-                   : std::nullopt;
-    std::optional<std::string> bytes = SystemFileSystem().ReadWholeFile(file);
-    if (!bytes)
-        return std::nullopt;
-    return LoadedHive{ParseHive(*bytes), *bytes, true};
-}
-
-bool SaveHive(const std::string& file, const LoadedHive& loaded)
+// Whether a save would get through, found without writing: the file's
+// write bits (which bind root too), this user's right to write it, and to
+// make files in the nearest folder there.
+bool MaySave(const std::string& file)
 {
     if (file.empty())
         return false;
-    if (loaded.existed && !loaded.hive.clean && !KeepCopy(file, loaded.bytes))
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+            faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
+    } else if (errno != ENOENT) {
         return false;
-    return MakeFolders(posix::FolderPart(file), 0700) &&
-           posix::ReplaceFile(file, FormatHive(loaded.hive), 0600);
-}
-
-// A name the file can hold on one line.
-bool StorableName(const std::string& name)
-{
-    return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
+    }
+    std::string folder = posix::FolderPart(file);
+    while (stat(folder.c_str(), &st) != 0) {
+        const std::string up = posix::FolderPart(folder);
+        if (errno != ENOENT || up == folder)
+            return false;
+        folder = up;
+    }
+    return S_ISDIR(st.st_mode) && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // ---------------------------------------------------------------- autostart
@@ -633,39 +327,41 @@ std::string DataOfDesktopEntry(std::string_view entry)
 // ---------------------------------------------------------------- store
 
 class LinuxRegistryStore final : public IRegistryStore {
-public:
+  public:
     std::optional<RegKeyHandle> OpenKey(RegRoot root, const std::string& path, bool create) override
     {
         const auto parts = SplitKeyPath(path);
         if (!parts)
             return std::nullopt;
+        std::lock_guard lock(mutex_);
         std::optional<Opened> opened = root == RegRoot::CurrentUser
                                            ? OpenUserKey(*parts, create)
                                            : OpenMachineKey(*parts, create);
         if (!opened)
             return std::nullopt;
-        std::lock_guard lock(mutex_);
         open_[++lastHandle_] = std::move(*opened);
         return lastHandle_;
     }
 
     std::optional<RegValue> QueryValue(RegKeyHandle key, const std::string& name) override
     {
-        const std::optional<Opened> opened = Lookup(key);
+        std::lock_guard lock(mutex_);
+        const Opened* opened = Lookup(key);
         if (!opened)
             return std::nullopt;
         if (opened->autostart)
             return QueryAutostart(opened->location, name);
-        std::optional<LoadedHive> loaded = LoadHive(opened->location);
-        Key* k = loaded ? loaded->hive.Find(opened->keyPath) : nullptr;
-        NamedValue* v = k ? FindValue(*k, name) : nullptr;
+        HiveFile* s = Fresh(*opened);
+        const std::optional<std::size_t> at = s ? s->hive.Find(opened->parts) : std::nullopt;
+        const NamedValue* v = at ? FindValue(s->hive.At(*at), name) : nullptr;
         return v ? std::optional(v->value) : std::nullopt;
     }
 
     bool SetValue(RegKeyHandle key, const std::string& name, std::uint32_t type,
                   std::string_view data) override
     {
-        const std::optional<Opened> opened = Lookup(key);
+        std::lock_guard lock(mutex_);
+        const Opened* opened = Lookup(key);
         if (!opened)
             return false;
         if (opened->autostart) {
@@ -676,40 +372,38 @@ public:
             return entry && posix::ReplaceFile(AutostartFile(opened->location), *entry, 0644,
                                                posix::AtLink::Replace);
         }
-        std::optional<LoadedHive> loaded = LoadHive(opened->location);
-        const auto parts = SplitKeyPath(opened->keyPath);
-        if (!loaded || !parts || !StorableName(name))
+        HiveFile* s = Fresh(*opened);
+        if (!s || !StorableValueName(name))
             return false;
         // The same value again (every start writes TileWallpaper) is
-        // already stored: no rewrite, no wait for the disk. A file that may
-        // not be written still refuses, as it would a change.
-        if (Key* k = loaded->hive.Find(opened->keyPath)) {
-            const NamedValue* v = FindValue(*k, name);
-            struct stat st {};
-            if (v && v->value.type == type && v->value.data == data &&
-                stat(opened->location.c_str(), &st) == 0 && (st.st_mode & 0222) != 0)
-                return true;
-        }
+        // already stored: no rewrite, no wait for the disk. A store that
+        // could not be rewritten still refuses, as it would a change.
+        const std::optional<std::size_t> at = s->hive.Find(opened->parts);
+        const NamedValue* v = at ? FindValue(s->hive.At(*at), name) : nullptr;
+        if (v && v->value.type == type && v->value.data == data)
+            return MaySave(s->file);
+        if (batchDepth_ > 0 && !MaySave(s->file))
+            return false;
         // A key removed by hand since it was opened comes back.
-        SetIn(loaded->hive.Ensure(*parts), name, RegValue{type, std::string(data)});
-        return SaveHive(opened->location, *loaded);
+        regedit::SetValue(s->hive.At(s->hive.Ensure(opened->parts)), name,
+                          RegValue{type, std::string(data)});
+        return Changed(opened->state);
     }
 
     bool DeleteValue(RegKeyHandle key, const std::string& name) override
     {
-        const std::optional<Opened> opened = Lookup(key);
+        std::lock_guard lock(mutex_);
+        const Opened* opened = Lookup(key);
         if (!opened)
             return false;
         if (opened->autostart)
             return SameName(name, kRunValue) &&
                    unlink(AutostartFile(opened->location).c_str()) == 0;
-        std::optional<LoadedHive> loaded = LoadHive(opened->location);
-        Key* k = loaded ? loaded->hive.Find(opened->keyPath) : nullptr;
-        NamedValue* v = k ? FindValue(*k, name) : nullptr;
-        if (!v)
+        HiveFile* s = Fresh(*opened);
+        const std::optional<std::size_t> at = s ? s->hive.Find(opened->parts) : std::nullopt;
+        if (!at || (batchDepth_ > 0 && !MaySave(s->file)) || !EraseValue(s->hive.At(*at), name))
             return false;
-        k->values.erase(k->values.begin() + (v - k->values.data()));
-        return SaveHive(opened->location, *loaded);
+        return Changed(opened->state);
     }
 
     void CloseKey(RegKeyHandle key) override
@@ -718,47 +412,114 @@ public:
         open_.erase(key);
     }
 
-private:
-    struct Opened {
-        bool autostart = false;
-        std::string location; // the hive file, or the autostart folder
-        std::string keyPath;
-    };
-
-    std::optional<Opened> Lookup(RegKeyHandle key)
+    void BeginBatch() override
     {
         std::lock_guard lock(mutex_);
-        const auto it = open_.find(key);
-        return it == open_.end() ? std::nullopt : std::optional(it->second);
+        ++batchDepth_;
     }
 
-    static std::optional<Opened> OpenUserKey(const std::vector<std::string>& parts, bool create)
+    bool CommitBatch() override
+    {
+        std::lock_guard lock(mutex_);
+        if (batchDepth_ == 0)
+            return true;
+        if (--batchDepth_ > 0)
+            return !batchDropped_;
+        bool ok = !batchDropped_;
+        for (const std::shared_ptr<HiveFile>& s : batchFiles_)
+            if (!ok || !SaveHive(*s)) {
+                s->stale = true;
+                ok = false;
+            }
+        batchFiles_.clear();
+        batchDropped_ = false;
+        return ok;
+    }
+
+    void AbandonBatch() override
+    {
+        std::lock_guard lock(mutex_);
+        if (batchDepth_ == 0)
+            return;
+        for (const std::shared_ptr<HiveFile>& s : batchFiles_)
+            s->stale = true;
+        batchFiles_.clear();
+        batchDropped_ = --batchDepth_ > 0;
+    }
+
+  private:
+    struct Opened {
+        bool autostart = false;
+        std::string location; // the autostart folder
+        std::vector<std::string> parts;
+        std::shared_ptr<HiveFile> state; // the user store
+    };
+
+    const Opened* Lookup(RegKeyHandle key) const
+    {
+        const auto it = open_.find(key);
+        return it == open_.end() ? nullptr : &it->second;
+    }
+
+    bool InBatch(const std::shared_ptr<HiveFile>& s) const
+    {
+        return std::find(batchFiles_.begin(), batchFiles_.end(), s) != batchFiles_.end();
+    }
+
+    // The store's keys as the file holds them, or nothing when it cannot be read.
+    static HiveFile* Fresh(const Opened& opened)
+    {
+        HiveFile& s = *opened.state;
+        return !s.stale || LoadHive(s) ? &s : nullptr;
+    }
+
+    // Memory now holds more than the file: saved at once, or with the batch.
+    bool Changed(const std::shared_ptr<HiveFile>& s)
+    {
+        if (batchDepth_ > 0) {
+            if (!InBatch(s))
+                batchFiles_.push_back(s);
+            return true;
+        }
+        if (SaveHive(*s))
+            return true;
+        s->stale = true;
+        return false;
+    }
+
+    std::optional<Opened> OpenUserKey(const std::vector<std::string>& parts, bool create)
     {
         const std::string file = UserHiveFile();
-        std::optional<LoadedHive> loaded = LoadHive(file);
-        if (!loaded)
+        std::shared_ptr<HiveFile> s = files_[file].lock();
+        if (!s) {
+            s = std::make_shared<HiveFile>();
+            s->file = file;
+            files_[file] = s;
+        }
+        // Each use reads the file again, to see what others wrote since;
+        // inside a batch memory is ahead of the file.
+        if (InBatch(s) ? !Fresh(Opened{false, {}, {}, s}) : !LoadHive(*s))
             return std::nullopt;
-        const std::string path = JoinKeyPath(parts, parts.size());
-        if (!loaded->hive.Find(path)) {
-            if (!create)
+        if (!s->hive.Find(parts)) {
+            if (!create || (batchDepth_ > 0 && !MaySave(file)))
                 return std::nullopt;
-            loaded->hive.Ensure(parts);
-            if (!SaveHive(file, *loaded))
+            s->hive.Ensure(parts);
+            if (!Changed(s))
                 return std::nullopt;
         }
-        return Opened{false, file, path};
+        return Opened{false, {}, parts, s};
     }
 
     static std::optional<Opened> OpenMachineKey(const std::vector<std::string>& parts, bool create)
     {
-        if (!SameName(JoinKeyPath(parts, parts.size()), kRunKey))
+        if (!SameName(JoinKeyPath(parts), kRunKey))
             return std::nullopt;
         const std::string folder = AutostartFolder();
         const bool there =
             create ? MakeFolders(folder, 0755) : SystemFileSystem().DirectoryExists(folder);
         if (!there)
             return std::nullopt;
-        return Opened{true, folder, std::string(kRunKey)};
+        return Opened{true, folder, {}, nullptr};
     }
 
     static std::optional<RegValue> QueryAutostart(const std::string& folder,
@@ -774,6 +535,11 @@ private:
     std::mutex mutex_;
     std::map<RegKeyHandle, Opened> open_;
     RegKeyHandle lastHandle_ = 0;
+    // One state per store file while a key of it is open.
+    std::map<std::string, std::weak_ptr<HiveFile>> files_;
+    int batchDepth_ = 0;
+    bool batchDropped_ = false;
+    std::vector<std::shared_ptr<HiveFile>> batchFiles_;
 };
 
 } // namespace

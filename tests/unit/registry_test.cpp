@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "RegistryWrapperCases.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "platform/RegistryStore.h"
 #include "settings/Registry.h"
@@ -13,28 +14,6 @@ using namespace pictoday;
 using namespace std::string_literals;
 
 namespace {
-
-// Sets a variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 struct Ran {
     int status = -1;
@@ -188,6 +167,19 @@ TEST_F(Registry, StoreFileIsRegeditTextThatKeepsEveryValueExactly)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+namespace {
+
+// "\\a" once per level.
+std::string Levels(std::size_t n)
+{
+    std::string path;
+    for (std::size_t i = 0; i < n; ++i)
+        path += "\\a";
+    return path;
+}
+
+} // namespace
+
 TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewrite)
 {
     const struct {
@@ -211,6 +203,13 @@ TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewri
         {"empty key part", "REGEDIT4", "[HKEY_CURRENT_USER\\a\\\\b]"},
         {"unclosed header", "REGEDIT4", "[HKEY_CURRENT_USER\\Software\\M"},
         {"binary junk", "REGEDIT4", "\x01\xff\xfe\0junk\r"s},
+        {"key part past 255 characters", "REGEDIT4",
+         "[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'k') + "]\n\"x\"=dword:1"},
+        {"key 513 levels deep", "REGEDIT4", "[HKEY_CURRENT_USER" + Levels(513) + "]\n\"x\"=dword:1"},
+        {"header of 100,000 parts", "REGEDIT4",
+         "[HKEY_CURRENT_USER" + Levels(100000) + "]\n\"x\"=dword:1"},
+        {"value name past 16,383 characters", "REGEDIT4",
+         "\"" + std::string(16384, 'x') + "\"=dword:1"},
         {"no REGEDIT4 line", "", ""},
         {"binary junk at the start", "\x7f" "ELF\x02\x01\0\0"s, ""},
     };
@@ -237,6 +236,46 @@ TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewri
         EXPECT_EQ(ReadBytes(copies.front()), original);
         EXPECT_EQ(reg.ReadInteger("before") + reg.ReadInteger("new") + reg.ReadInteger("newer"), 8);
         EXPECT_EQ(reg.ReadString("after"), "2");
+    }
+}
+
+TEST_F(Registry, TheSystemRegistrysLimitsHoldForKeysAndValueNames)
+{
+    const std::string deep = Levels(512).substr(1);
+    const struct {
+        const char* what;
+        std::string key;
+        std::string name;
+        bool stored;
+    } cases[] = {
+        {"key part of 255 characters", "Software\\" + std::string(255, 'k'), "v", true},
+        {"key part of 256 characters", "Software\\" + std::string(256, 'k'), "v", false},
+        {"512 levels", deep, "v", true},
+        {"513 levels", deep + "\\a", "v", false},
+        {"value name of 16,383 characters", "Software\\N", std::string(16383, 'n'), true},
+        {"value name of 16,384 characters", "Software\\N", std::string(16384, 'n'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tmp / "config");
+        TRegistry reg(store);
+        const bool opened = reg.OpenKey("\\" + c.key, true);
+        try {
+            reg.WriteInteger(c.name, 5);
+            EXPECT_TRUE(c.stored) << "stored past the limit";
+        } catch (const ERegistryException& e) {
+            EXPECT_FALSE(c.stored) << e.what();
+            EXPECT_EQ(e.what(), "Failed to set data for '" + c.name + "'");
+        }
+        if (!c.stored)
+            continue;
+        EXPECT_TRUE(opened);
+        // What was stored reads back clean: a rewrite keeps no copy.
+        TRegistry again(store);
+        ASSERT_TRUE(again.OpenKey("\\" + c.key, false));
+        EXPECT_EQ(again.ReadInteger(c.name), 5);
+        again.WriteInteger(c.name, 6);
+        EXPECT_TRUE(CopiesBeside(StoreFile()).empty());
     }
 }
 

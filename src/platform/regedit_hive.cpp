@@ -1,0 +1,447 @@
+#include "platform/regedit_hive.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "settings/Registry.h"
+
+namespace pictoday::regedit {
+
+// ---------------------------------------------------------------- text
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string Lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+std::string_view Trim(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool HasControl(std::string_view s)
+{
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
+{
+    std::vector<std::string> parts;
+    if (path.empty())
+        return parts;
+    if (path.back() == '\\')
+        path.remove_suffix(1);
+    for (;;) {
+        const std::size_t slash = path.find('\\');
+        const std::string_view part = path.substr(0, slash);
+        if (part.empty() || part.size() > kMaxKeyName || HasControl(part) ||
+            parts.size() == kMaxKeyDepth)
+            return std::nullopt;
+        parts.emplace_back(part);
+        if (slash == std::string_view::npos)
+            return parts;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+bool StorableValueName(std::string_view name)
+{
+    return name.size() <= kMaxValueName &&
+           name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+}
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = LowerAscii(c);
+    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+// 1 to 8 hexadecimal digits, nothing else.
+std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
+{
+    if (s.empty() || s.size() > 8)
+        return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : s) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            return std::nullopt;
+        n = (n << 4) | std::uint32_t(d);
+    }
+    return n;
+}
+
+std::string HexNumber(std::uint32_t n, int width)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[n & 0xF]);
+        n >>= 4;
+    } while (n != 0);
+    if (int(out.size()) < width)
+        out.insert(0, std::size_t(width) - out.size(), '0');
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- keys
+
+const NamedValue* FindValue(const Key& key, std::string_view name)
+{
+    const auto it = key.byName.find(Lowered(name));
+    return it == key.byName.end() ? nullptr : &key.values[it->second];
+}
+
+void SetValue(Key& key, const std::string& name, RegValue value)
+{
+    const auto [it, added] = key.byName.try_emplace(Lowered(name), key.values.size());
+    if (added)
+        key.values.push_back(NamedValue{name, std::move(value)});
+    else
+        key.values[it->second].value = std::move(value);
+}
+
+bool EraseValue(Key& key, std::string_view name)
+{
+    const auto it = key.byName.find(Lowered(name));
+    if (it == key.byName.end())
+        return false;
+    const std::size_t gone = it->second;
+    key.values.erase(key.values.begin() + std::ptrdiff_t(gone));
+    key.byName.erase(it);
+    for (auto& [lowered, index] : key.byName)
+        if (index > gone)
+            --index;
+    return true;
+}
+
+Hive::Hive() : keys_{Key{}} {}
+
+std::string Hive::ChildKey(std::size_t parent, std::string_view part)
+{
+    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+    for (char c : part)
+        key += LowerAscii(c);
+    return key;
+}
+
+std::optional<std::size_t> Hive::Child(std::size_t parent, std::string_view part) const
+{
+    const auto it = children_.find(ChildKey(parent, part));
+    return it == children_.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<std::size_t> Hive::Find(const std::vector<std::string>& parts) const
+{
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        const std::optional<std::size_t> child = Child(at, part);
+        if (!child)
+            return std::nullopt;
+        at = *child;
+    }
+    return at;
+}
+
+std::size_t Hive::Ensure(const std::vector<std::string>& parts)
+{
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        const auto [it, added] = children_.try_emplace(ChildKey(at, part), keys_.size());
+        if (added) {
+            Key key;
+            key.name = part;
+            key.parent = at;
+            keys_.push_back(std::move(key));
+        }
+        at = it->second;
+    }
+    return at;
+}
+
+std::string Hive::PathOf(std::size_t index) const
+{
+    std::vector<std::size_t> chain;
+    std::size_t length = 0;
+    for (std::size_t at = index; at != 0; at = keys_[at].parent) {
+        chain.push_back(at);
+        length += keys_[at].name.size() + 1;
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        path += (path.empty() ? "" : "\\") + keys_[*it].name;
+    return path;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// A quoted text at the start of s, "\\" and "\"" undone. On success s is
+// left after the closing quote.
+std::optional<std::string> TakeQuoted(std::string_view& s)
+{
+    if (s.empty() || s.front() != '"')
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (s[i] == '"') {
+            s.remove_prefix(i + 1);
+            return text;
+        }
+        if (s[i] == '\\') {
+            if (++i == s.size() || (s[i] != '\\' && s[i] != '"'))
+                return std::nullopt;
+        }
+        text += s[i];
+    }
+    return std::nullopt;
+}
+
+std::string Quote(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::optional<std::string> ParseHexBytes(std::string_view s)
+{
+    std::string bytes;
+    if (Trim(s).empty())
+        return bytes;
+    for (;;) {
+        const std::size_t comma = s.find(',');
+        const std::string_view token = Trim(s.substr(0, comma));
+        const auto byte = token.size() <= 2 ? ParseHexNumber(token) : std::nullopt;
+        if (!byte)
+            return std::nullopt;
+        bytes += char(*byte);
+        if (comma == std::string_view::npos)
+            return bytes;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<RegValue> ParseData(std::string_view s)
+{
+    if (!s.empty() && s.front() == '"') {
+        std::optional<std::string> text = TakeQuoted(s);
+        if (!text || !Trim(s).empty())
+            return std::nullopt;
+        return RegValue{REG_SZ, *text + '\0'};
+    }
+    if (s.substr(0, 6) == "dword:") {
+        const auto n = ParseHexNumber(s.substr(6));
+        if (!n)
+            return std::nullopt;
+        std::string data(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            data[std::size_t(i)] = char((*n >> (8 * i)) & 0xFF);
+        return RegValue{REG_DWORD, data};
+    }
+    std::optional<std::uint32_t> type;
+    if (s.substr(0, 4) == "hex:") {
+        type = REG_BINARY;
+        s.remove_prefix(4);
+    } else if (s.substr(0, 4) == "hex(") {
+        const std::size_t close = s.find("):");
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        type = ParseHexNumber(s.substr(4, close - 4));
+        s.remove_prefix(close + 2);
+    }
+    if (!type)
+        return std::nullopt;
+    std::optional<std::string> bytes = ParseHexBytes(s);
+    if (!bytes)
+        return std::nullopt;
+    return RegValue{*type, *bytes};
+}
+
+bool ParseValueLine(std::string_view line, Key& key)
+{
+    std::optional<std::string> name;
+    if (line.front() == '@') {
+        name = "";
+        line.remove_prefix(1);
+    } else {
+        name = TakeQuoted(line);
+    }
+    line = Trim(line);
+    if (!name || name->size() > kMaxValueName || line.empty() || line.front() != '=')
+        return false;
+    std::optional<RegValue> value = ParseData(Trim(line.substr(1)));
+    if (!value)
+        return false;
+    SetValue(key, *name, std::move(*value));
+    return true;
+}
+
+// The key a header line opens, or nothing when it names no key of ours.
+std::optional<std::size_t> ParseKeyHeader(std::string_view inner, Hive& hive)
+{
+    const std::size_t slash = inner.find('\\');
+    if (!SameName(inner.substr(0, slash), kRootName))
+        return std::nullopt;
+    if (slash == std::string_view::npos)
+        return 0;
+    const auto parts = SplitKeyPath(inner.substr(slash + 1));
+    if (!parts || parts->empty())
+        return std::nullopt;
+    return hive.Ensure(*parts);
+}
+
+} // namespace
+
+Hive ParseHive(std::string_view text)
+{
+    Hive hive;
+    bool seenHeader = false;
+    std::optional<std::size_t> current;
+    const std::vector<std::string_view> lines = SplitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line(Trim(lines[i]));
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (!seenHeader) {
+            seenHeader = true;
+            if (line == "REGEDIT4")
+                continue;
+            hive.clean = false;
+        }
+        if (line.front() == '[' && line.back() == ']') {
+            current = ParseKeyHeader(std::string_view(line).substr(1, line.size() - 2), hive);
+            hive.clean = hive.clean && current;
+            continue;
+        }
+        // Long hex data goes on over lines that end in "\".
+        if (line.find("=hex") != std::string::npos)
+            while (line.back() == '\\' && i + 1 < lines.size()) {
+                line.pop_back();
+                line += Trim(lines[++i]);
+            }
+        const bool ok = (line.front() == '"' || line.front() == '@') && current &&
+                        ParseValueLine(line, hive.At(*current));
+        hive.clean = hive.clean && ok;
+    }
+    return hive;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// True when the quoted form gives back exactly these bytes.
+bool FitsQuoted(const std::string& data)
+{
+    if (data.empty() || data.back() != '\0')
+        return false;
+    const std::string_view text(data.data(), data.size() - 1);
+    return text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+}
+
+void AppendHex(std::string& out, std::string line, const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        line += HexNumber(static_cast<unsigned char>(bytes[i]), 2);
+        if (i + 1 == bytes.size())
+            break;
+        line += ',';
+        if (line.size() > 76) {
+            out += line;
+            out += "\\\n";
+            line = "  ";
+        }
+    }
+    out += line;
+}
+
+void AppendValue(std::string& out, const NamedValue& v)
+{
+    const std::string lead = (v.name.empty() ? "@" : Quote(v.name)) + "=";
+    const std::string& data = v.value.data;
+    if (v.value.type == REG_SZ && FitsQuoted(data)) {
+        out += lead + Quote(std::string_view(data.data(), data.size() - 1));
+    } else if (v.value.type == REG_DWORD && data.size() == 4) {
+        std::uint32_t n = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            n |= std::uint32_t(static_cast<unsigned char>(data[i])) << (8 * i);
+        out += lead + "dword:" + HexNumber(n, 8);
+    } else if (v.value.type == REG_BINARY) {
+        AppendHex(out, lead + "hex:", data);
+    } else {
+        AppendHex(out, lead + "hex(" + HexNumber(v.value.type, 1) + "):", data);
+    }
+    out += '\n';
+}
+
+} // namespace
+
+std::string FormatHive(const Hive& hive)
+{
+    std::string out = "REGEDIT4\n";
+    const std::vector<Key>& keys = hive.Keys();
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k == 0 && keys[k].values.empty())
+            continue;
+        out += "\n[";
+        out += kRootName;
+        if (k != 0)
+            out += "\\" + hive.PathOf(k);
+        out += "]\n";
+        for (const NamedValue& v : keys[k].values)
+            AppendValue(out, v);
+    }
+    return out;
+}
+
+} // namespace pictoday::regedit

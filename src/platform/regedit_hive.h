@@ -1,0 +1,87 @@
+#pragma once
+// The user store's keys and values in memory, and their REGEDIT4 text.
+// Reading and writing take time in proportion to the text, whatever its
+// shape: keys are a tree found through hash maps, never by a scan.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/RegistryStore.h"
+
+namespace pictoday::regedit {
+
+// The system registry's own limits. A line past them is not understood.
+inline constexpr std::size_t kMaxKeyName = 255;  // one part of a key path
+inline constexpr std::size_t kMaxKeyDepth = 512; // parts below the root
+inline constexpr std::size_t kMaxValueName = 16383;
+
+inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+
+char LowerAscii(char c);
+std::string Lowered(std::string_view s);
+// Key and value names are the same whatever their ASCII case.
+bool SameName(std::string_view a, std::string_view b);
+std::string_view Trim(std::string_view s);
+bool HasControl(std::string_view s);
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// The parts of a key path. A single trailing "\" is allowed; an empty part
+// elsewhere, one a key header line could not hold, or a path past the
+// limits makes it no path.
+std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
+
+// A name a value line can hold.
+bool StorableValueName(std::string_view name);
+
+struct NamedValue {
+    std::string name;
+    RegValue value;
+};
+
+struct Key {
+    static constexpr std::size_t kNone = std::size_t(-1);
+    std::string name;           // its own part; "" for the root
+    std::size_t parent = kNone; // the root has none
+    std::vector<NamedValue> values;
+    std::unordered_map<std::string, std::size_t> byName; // lowered name -> values index
+};
+
+const NamedValue* FindValue(const Key& key, std::string_view name);
+void SetValue(Key& key, const std::string& name, RegValue value);
+bool EraseValue(Key& key, std::string_view name);
+
+class Hive {
+  public:
+    Hive();
+
+    // In the order they were made, the root first; a key's parents come
+    // before it.
+    const std::vector<Key>& Keys() const { return keys_; }
+    Key& At(std::size_t index) { return keys_[index]; }
+
+    // Index of the key, or nothing when it is not there.
+    std::optional<std::size_t> Find(const std::vector<std::string>& parts) const;
+    // Makes the key and its missing parents.
+    std::size_t Ensure(const std::vector<std::string>& parts);
+    // Its path from the root, parts joined by "\"; "" for the root.
+    std::string PathOf(std::size_t index) const;
+
+    bool clean = true; // every line read was understood
+
+  private:
+    std::optional<std::size_t> Child(std::size_t parent, std::string_view part) const;
+    static std::string ChildKey(std::size_t parent, std::string_view part);
+
+    std::vector<Key> keys_;
+    std::unordered_map<std::string, std::size_t> children_; // parent + lowered part -> index
+};
+
+// Whatever the text holds, every line that reads is kept and the rest only
+// marks the hive as not clean.
+Hive ParseHive(std::string_view text);
+std::string FormatHive(const Hive& hive);
+
+} // namespace pictoday::regedit
