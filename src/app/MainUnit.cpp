@@ -224,14 +224,14 @@ void TMainForm::ReadSettings()
 
 void TMainForm::FormClose()
 {
-    TRegistry reg(services_.Registry);
-    reg.OpenKey(SettingsKey, true);
-    reg.WriteInteger("top", y());
-    reg.WriteInteger("left", x());
-    reg.WriteBool("Run", OptionsAutorun->isChecked());
-    reg.WriteString("Ledit", ToSystem(BMPEdit->text()));
+    ClosingSettings settings;
+    settings.top = y();
+    settings.left = x();
+    settings.run = OptionsAutorun->isChecked();
+    settings.ledit = ToSystem(BMPEdit->text());
     if (SelectionForm)
-        reg.WriteString("Ldir", SelectionForm->Directory());
+        settings.ldir = SelectionForm->Directory();
+    WriteClosingSettings(services_.Registry, settings);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -22,7 +22,10 @@ std::string JoinKeyPath(const std::string& base, const std::string& relative)
 
 TRegistry::TRegistry(IRegistryStore& store) : store_(store) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry()
+{
+    CloseKey();
+}
 
 void TRegistry::SetRootKey(RegRoot root)
 {
@@ -64,7 +67,10 @@ std::optional<RegValue> TRegistry::Query(const std::string& name)
     return store_.QueryValue(*key_, name);
 }
 
-bool TRegistry::ValueExists(const std::string& name) { return Query(name).has_value(); }
+bool TRegistry::ValueExists(const std::string& name)
+{
+    return Query(name).has_value();
+}
 
 std::int32_t TRegistry::ReadInteger(const std::string& name)
 {
@@ -81,7 +87,10 @@ std::int32_t TRegistry::ReadInteger(const std::string& name)
     return static_cast<std::int32_t>(number);
 }
 
-bool TRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(const std::string& name)
+{
+    return ReadInteger(name) != 0;
+}
 
 std::string TRegistry::ReadString(const std::string& name)
 {
@@ -97,6 +106,8 @@ void TRegistry::Put(const std::string& name, RegType type, const std::string& da
 {
     if (!key_ || !store_.SetValue(*key_, name, type, data))
         Raise("Failed to set data", name);
+    if (batching_ && !firstInBatch_)
+        firstInBatch_ = name;
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value)
@@ -121,6 +132,33 @@ void TRegistry::WriteString(const std::string& name, const std::string& value)
 bool TRegistry::DeleteValue(const std::string& name)
 {
     return key_ && store_.DeleteValue(*key_, name);
+}
+
+TRegistryBatch::TRegistryBatch(TRegistry& reg) : reg_(reg)
+{
+    reg_.store_.BeginBatch();
+    reg_.batching_ = true;
+    reg_.firstInBatch_.reset();
+}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    if (!open_)
+        return;
+    reg_.batching_ = false;
+    reg_.store_.AbandonBatch();
+}
+
+void TRegistryBatch::Commit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    reg_.batching_ = false;
+    // With no value written there is no write to fail: a key made and not
+    // kept would only have made its OpenKey false.
+    if (!reg_.store_.CommitBatch() && reg_.firstInBatch_)
+        Raise("Failed to set data", *reg_.firstInBatch_);
 }
 
 } // namespace pictoday

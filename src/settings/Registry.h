@@ -25,7 +25,7 @@ inline constexpr RegRoot HKEY_CURRENT_USER = RegRoot::CurrentUser;
 inline constexpr RegRoot HKEY_LOCAL_MACHINE = RegRoot::LocalMachine;
 
 class ERegistryException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -33,7 +33,7 @@ public:
 // typed reads that refuse the wrong type, writes that raise on failure.
 // Every use makes a new wrapper for one task and lets it go at the end.
 class TRegistry {
-public:
+  public:
     // Root HKEY_CURRENT_USER, no key open.
     explicit TRegistry(IRegistryStore& store);
     ~TRegistry();
@@ -76,7 +76,9 @@ public:
     // True when the value was removed; never raises.
     bool DeleteValue(const std::string& name);
 
-private:
+  private:
+    friend class TRegistryBatch;
+
     std::optional<RegValue> Query(const std::string& name);
     void Put(const std::string& name, RegType type, const std::string& data);
 
@@ -84,6 +86,28 @@ private:
     RegRoot root_ = HKEY_CURRENT_USER;
     std::optional<RegKeyHandle> key_;
     std::string path_;
+    bool batching_ = false;
+    std::optional<std::string> firstInBatch_;
+};
+
+// Holds what the wrapper opens and writes from here on until Commit, where
+// the store keeps it all in one save: the bytes the writes one by one would
+// have left. Each write still raises at its own name, as it would alone.
+// Without Commit none of it is kept.
+class TRegistryBatch {
+  public:
+    explicit TRegistryBatch(TRegistry& reg);
+    ~TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+    // A save that fails raises "Failed to set data for '<name>'" for the
+    // first value written, as the first of the writes one by one would.
+    void Commit();
+
+  private:
+    TRegistry& reg_;
+    bool open_ = true;
 };
 
 } // namespace pictoday
