@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 
 #include "settings/Registry.h"
 
@@ -12,14 +13,6 @@ namespace pictoday::regedit {
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string Lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = LowerAscii(c);
-    return out;
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -129,56 +122,113 @@ std::string HexNumber(std::uint32_t n, int width)
 
 // ---------------------------------------------------------------- keys
 
+std::uint64_t NameIndex::Hash(std::uint64_t salt, std::string_view name)
+{
+    static const std::uint64_t seed = [] {
+        std::random_device device;
+        return (std::uint64_t(device()) << 32) ^ device() ^ 0x9e3779b97f4a7c15u;
+    }();
+    std::uint64_t h = seed ^ (salt * 0xff51afd7ed558ccdu);
+    for (char c : name) {
+        h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3u;
+        h ^= h >> 31;
+    }
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53u;
+    return h ^ (h >> 33);
+}
+
+void NameIndex::Place(const Slot& slot)
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Spread(slot.hash) & mask;
+    while (slots_[i].position != 0)
+        i = (i + 1) & mask;
+    slots_[i] = slot;
+}
+
+void NameIndex::Insert(std::uint64_t hash, std::size_t position)
+{
+    // Kept at most half full, so a probe ends soon.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.position != 0)
+                Place(slot);
+    }
+    Place(Slot{hash, position + 1});
+    ++used_;
+}
+
+namespace {
+
+// Up to this many values a key is searched in order; past it, by its index.
+constexpr std::size_t kScannedValues = 8;
+
+void IndexValues(Key& key)
+{
+    key.byName.Clear();
+    if (key.values.size() <= kScannedValues)
+        return;
+    for (std::size_t i = 0; i < key.values.size(); ++i)
+        key.byName.Insert(NameIndex::Hash(0, key.values[i].name), i);
+}
+
+std::optional<std::size_t> PositionOf(const Key& key, std::string_view name)
+{
+    if (key.values.size() <= kScannedValues) {
+        for (std::size_t i = 0; i < key.values.size(); ++i)
+            if (SameName(key.values[i].name, name))
+                return i;
+        return std::nullopt;
+    }
+    return key.byName.Find(NameIndex::Hash(0, name), [&](std::size_t i) {
+        return SameName(key.values[i].name, name);
+    });
+}
+
+} // namespace
+
 const NamedValue* FindValue(const Key& key, std::string_view name)
 {
-    const auto it = key.byName.find(Lowered(name));
-    return it == key.byName.end() ? nullptr : &key.values[it->second];
+    const std::optional<std::size_t> at = PositionOf(key, name);
+    return at ? &key.values[*at] : nullptr;
 }
 
 void SetValue(Key& key, const std::string& name, RegValue value)
 {
-    const auto [it, added] = key.byName.try_emplace(Lowered(name), key.values.size());
-    if (added)
-        key.values.push_back(NamedValue{name, std::move(value)});
-    else
-        key.values[it->second].value = std::move(value);
+    if (const std::optional<std::size_t> at = PositionOf(key, name)) {
+        key.values[*at].value = std::move(value);
+        return;
+    }
+    key.values.push_back(NamedValue{name, std::move(value)});
+    if (key.values.size() == kScannedValues + 1)
+        IndexValues(key);
+    else if (key.values.size() > kScannedValues)
+        key.byName.Insert(NameIndex::Hash(0, name), key.values.size() - 1);
 }
 
 bool EraseValue(Key& key, std::string_view name)
 {
-    const auto it = key.byName.find(Lowered(name));
-    if (it == key.byName.end())
+    const std::optional<std::size_t> at = PositionOf(key, name);
+    if (!at)
         return false;
-    const std::size_t gone = it->second;
-    key.values.erase(key.values.begin() + std::ptrdiff_t(gone));
-    key.byName.erase(it);
-    for (auto& [lowered, index] : key.byName)
-        if (index > gone)
-            --index;
+    key.values.erase(key.values.begin() + std::ptrdiff_t(*at));
+    IndexValues(key);
     return true;
 }
 
 Hive::Hive() : keys_{Key{}} {}
 
-std::string Hive::ChildKey(std::size_t parent, std::string_view part)
-{
-    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-    for (char c : part)
-        key += LowerAscii(c);
-    return key;
-}
-
-std::optional<std::size_t> Hive::Child(std::size_t parent, std::string_view part) const
-{
-    const auto it = children_.find(ChildKey(parent, part));
-    return it == children_.end() ? std::nullopt : std::optional(it->second);
-}
-
 std::optional<std::size_t> Hive::Find(const std::vector<std::string>& parts) const
 {
     std::size_t at = 0;
     for (const std::string& part : parts) {
-        const std::optional<std::size_t> child = Child(at, part);
+        const std::optional<std::size_t> child =
+            children_.Find(NameIndex::Hash(at + 1, part), [&](std::size_t i) {
+                return keys_[i].parent == at && SameName(keys_[i].name, part);
+            });
         if (!child)
             return std::nullopt;
         at = *child;
@@ -186,19 +236,27 @@ std::optional<std::size_t> Hive::Find(const std::vector<std::string>& parts) con
     return at;
 }
 
+std::size_t Hive::EnsureChild(std::size_t parent, std::string_view part)
+{
+    const std::uint64_t hash = NameIndex::Hash(parent + 1, part);
+    const std::optional<std::size_t> child = children_.Find(hash, [&](std::size_t i) {
+        return keys_[i].parent == parent && SameName(keys_[i].name, part);
+    });
+    if (child)
+        return *child;
+    Key key;
+    key.name = part;
+    key.parent = parent;
+    keys_.push_back(std::move(key));
+    children_.Insert(hash, keys_.size() - 1);
+    return keys_.size() - 1;
+}
+
 std::size_t Hive::Ensure(const std::vector<std::string>& parts)
 {
     std::size_t at = 0;
-    for (const std::string& part : parts) {
-        const auto [it, added] = children_.try_emplace(ChildKey(at, part), keys_.size());
-        if (added) {
-            Key key;
-            key.name = part;
-            key.parent = at;
-            keys_.push_back(std::move(key));
-        }
-        at = it->second;
-    }
+    for (const std::string& part : parts)
+        at = EnsureChild(at, part);
     return at;
 }
 
@@ -212,8 +270,11 @@ std::string Hive::PathOf(std::size_t index) const
     }
     std::string path;
     path.reserve(length);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        path += (path.empty() ? "" : "\\") + keys_[*it].name;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty())
+            path += '\\';
+        path += keys_[*it].name;
+    }
     return path;
 }
 
@@ -334,10 +395,40 @@ std::optional<std::size_t> ParseKeyHeader(std::string_view inner, Hive& hive)
         return std::nullopt;
     if (slash == std::string_view::npos)
         return 0;
-    const auto parts = SplitKeyPath(inner.substr(slash + 1));
-    if (!parts || parts->empty())
-        return std::nullopt;
-    return hive.Ensure(*parts);
+    // Checked whole before any key is made: a damaged header makes none.
+    std::string_view path = inner.substr(slash + 1);
+    if (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    std::size_t depth = 0;
+    for (std::string_view rest = path;; ++depth) {
+        const std::size_t cut = rest.find('\\');
+        const std::string_view part = rest.substr(0, cut);
+        if (part.empty() || part.size() > kMaxKeyName || HasControl(part) ||
+            depth == kMaxKeyDepth)
+            return std::nullopt;
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    std::size_t at = 0;
+    for (std::string_view rest = path;;) {
+        const std::size_t cut = rest.find('\\');
+        at = hive.EnsureChild(at, rest.substr(0, cut));
+        if (cut == std::string_view::npos)
+            return at;
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+// The next line of text, without its end; text is left after it.
+std::string_view TakeLine(std::string_view& text)
+{
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
 }
 
 } // namespace
@@ -347,9 +438,9 @@ Hive ParseHive(std::string_view text)
     Hive hive;
     bool seenHeader = false;
     std::optional<std::size_t> current;
-    const std::vector<std::string_view> lines = SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line(Trim(lines[i]));
+    std::string joined;
+    while (!text.empty()) {
+        std::string_view line = Trim(TakeLine(text));
         if (line.empty() || line.front() == ';')
             continue;
         if (!seenHeader) {
@@ -359,16 +450,20 @@ Hive ParseHive(std::string_view text)
             hive.clean = false;
         }
         if (line.front() == '[' && line.back() == ']') {
-            current = ParseKeyHeader(std::string_view(line).substr(1, line.size() - 2), hive);
+            current = ParseKeyHeader(line.substr(1, line.size() - 2), hive);
             hive.clean = hive.clean && current;
             continue;
         }
         // Long hex data goes on over lines that end in "\".
-        if (line.find("=hex") != std::string::npos)
-            while (line.back() == '\\' && i + 1 < lines.size()) {
-                line.pop_back();
-                line += Trim(lines[++i]);
+        if (line.back() == '\\' && !text.empty() &&
+            line.find("=hex") != std::string_view::npos) {
+            joined.assign(line);
+            while (joined.back() == '\\' && !text.empty()) {
+                joined.pop_back();
+                joined += Trim(TakeLine(text));
             }
+            line = joined;
+        }
         const bool ok = (line.front() == '"' || line.front() == '@') && current &&
                         ParseValueLine(line, hive.At(*current));
         hive.clean = hive.clean && ok;

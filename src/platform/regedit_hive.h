@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "platform/RegistryStore.h"
@@ -21,7 +21,6 @@ inline constexpr std::size_t kMaxValueName = 16383;
 inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 
 char LowerAscii(char c);
-std::string Lowered(std::string_view s);
 // Key and value names are the same whatever their ASCII case.
 bool SameName(std::string_view a, std::string_view b);
 std::string_view Trim(std::string_view s);
@@ -36,6 +35,44 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
 // A name a value line can hold.
 bool StorableValueName(std::string_view name);
 
+// Positions in a vector kept by its owner, found by a hash of the name
+// (ASCII case folded, seeded once per process, so no file can be made to
+// collide on purpose). Open addressing: no allocation per entry.
+class NameIndex {
+public:
+    static std::uint64_t Hash(std::uint64_t salt, std::string_view name);
+
+    // same(position) tells whether the entry at that position is the one.
+    template <class Same>
+    std::optional<std::size_t> Find(std::uint64_t hash, Same same) const
+    {
+        if (slots_.empty())
+            return std::nullopt;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Spread(hash) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.position == 0)
+                return std::nullopt;
+            if (slot.hash == hash && same(slot.position - 1))
+                return slot.position - 1;
+        }
+    }
+    void Insert(std::uint64_t hash, std::size_t position);
+    void Clear() { slots_.clear(), used_ = 0; }
+    std::size_t Size() const { return used_; }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t position = 0; // position + 1; 0 is a free slot
+    };
+    static std::size_t Spread(std::uint64_t h) { return std::size_t(h ^ (h >> 29)); }
+    void Place(const Slot& slot);
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 struct NamedValue {
     std::string name;
     RegValue value;
@@ -46,7 +83,7 @@ struct Key {
     std::string name;           // its own part; "" for the root
     std::size_t parent = kNone; // the root has none
     std::vector<NamedValue> values;
-    std::unordered_map<std::string, std::size_t> byName; // lowered name -> values index
+    NameIndex byName;           // only once a key holds many values
 };
 
 const NamedValue* FindValue(const Key& key, std::string_view name);
@@ -66,17 +103,15 @@ class Hive {
     std::optional<std::size_t> Find(const std::vector<std::string>& parts) const;
     // Makes the key and its missing parents.
     std::size_t Ensure(const std::vector<std::string>& parts);
+    std::size_t EnsureChild(std::size_t parent, std::string_view part);
     // Its path from the root, parts joined by "\"; "" for the root.
     std::string PathOf(std::size_t index) const;
 
     bool clean = true; // every line read was understood
 
   private:
-    std::optional<std::size_t> Child(std::size_t parent, std::string_view part) const;
-    static std::string ChildKey(std::size_t parent, std::string_view part);
-
     std::vector<Key> keys_;
-    std::unordered_map<std::string, std::size_t> children_; // parent + lowered part -> index
+    NameIndex children_; // every key but the root, by parent and name
 };
 
 // Whatever the text holds, every line that reads is kept and the rest only

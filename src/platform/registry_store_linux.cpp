@@ -159,36 +159,34 @@ std::string AutostartFolder()
 
 // ---------------------------------------------------------------- user store file
 
-// The user store as this process last read it, shared by every key open
-// on that file: read once when a key is opened, not at every value.
+// The user store as this process last read or wrote it, shared by every
+// key open on that file. Each opened key reads the file again, but parses
+// it only when its bytes are not those already parsed.
 struct HiveFile {
     std::string file;
     Hive hive;
-    std::string damaged; // the bytes read, while a line of them was not understood
+    std::string bytes; // what the file held when last read or written
     bool existed = false;
-    bool stale = false; // memory holds what the file does not: read it again first
+    bool stale = true; // memory holds what the file does not: parse it again
 };
 
 // False when a file is there but cannot be read: it must not be replaced.
 bool LoadHive(HiveFile& into)
 {
-    into.hive = Hive{};
-    into.damaged.clear();
-    into.existed = false;
-    into.stale = true;
     struct stat st {};
     if (into.file.empty() || stat(into.file.c_str(), &st) != 0) {
         if (!into.file.empty() && errno != ENOENT && errno != ENOTDIR)
             return false;
-        into.stale = false;
+        into = HiveFile{into.file, Hive{}, {}, false, false};
         return true;
     }
     std::optional<std::string> bytes = SystemFileSystem().ReadWholeFile(into.file);
     if (!bytes)
         return false;
+    if (into.existed && !into.stale && *bytes == into.bytes)
+        return true;
     into.hive = ParseHive(*bytes);
-    if (!into.hive.clean)
-        into.damaged = std::move(*bytes);
+    into.bytes = std::move(*bytes);
     into.existed = true;
     into.stale = false;
     return true;
@@ -198,14 +196,16 @@ bool SaveHive(HiveFile& s)
 {
     if (s.file.empty())
         return false;
-    if (s.existed && !s.hive.clean && !KeepCopy(s.file, s.damaged))
+    // A file holding lines we could not read keeps a copy of them.
+    if (s.existed && !s.hive.clean && !KeepCopy(s.file, s.bytes))
         return false;
+    std::string text = FormatHive(s.hive);
     if (!MakeFolders(posix::FolderPart(s.file), 0700) ||
-        !posix::ReplaceFile(s.file, FormatHive(s.hive), 0600))
+        !posix::ReplaceFile(s.file, text, 0600))
         return false;
+    s.bytes = std::move(text);
     s.existed = true;
     s.hive.clean = true; // what we write reads back clean
-    s.damaged.clear();
     return true;
 }
 
@@ -496,6 +496,7 @@ class LinuxRegistryStore final : public IRegistryStore {
             s->file = file;
             files_[file] = s;
         }
+        last_ = s;
         // Each use reads the file again, to see what others wrote since;
         // inside a batch memory is ahead of the file.
         if (InBatch(s) ? !Fresh(Opened{false, {}, {}, s}) : !LoadHive(*s))
@@ -535,8 +536,10 @@ class LinuxRegistryStore final : public IRegistryStore {
     std::mutex mutex_;
     std::map<RegKeyHandle, Opened> open_;
     RegKeyHandle lastHandle_ = 0;
-    // One state per store file while a key of it is open.
+    // One state per store file while a key of it is open; the last one
+    // used stays, so that the next use of an unchanged file parses nothing.
     std::map<std::string, std::weak_ptr<HiveFile>> files_;
+    std::shared_ptr<HiveFile> last_;
     int batchDepth_ = 0;
     bool batchDropped_ = false;
     std::vector<std::shared_ptr<HiveFile>> batchFiles_;
