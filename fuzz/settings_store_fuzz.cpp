@@ -37,8 +37,27 @@ bool SameHive(const Hive& a, const Hive& b)
     return true;
 }
 
+// Nothing read or stored goes past the system registry's limits.
+void CheckLimits(const Hive& hive)
+{
+    for (std::size_t k = 0; k < hive.Keys().size(); ++k) {
+        const Key& key = hive.Keys()[k];
+        if (key.name.size() > kMaxKeyName)
+            Fail("key part past the limit");
+        std::size_t depth = 0;
+        for (std::size_t at = k; at != 0; at = hive.Keys()[at].parent)
+            ++depth;
+        if (depth > kMaxKeyDepth)
+            Fail("key past the depth limit");
+        for (const NamedValue& v : key.values)
+            if (v.name.size() > kMaxValueName)
+                Fail("value name past the limit");
+    }
+}
+
 void CheckRoundTrip(const Hive& hive)
 {
+    CheckLimits(hive);
     const std::string text = FormatHive(hive);
     const Hive again = ParseHive(text);
     if (!again.clean)
@@ -54,7 +73,10 @@ void CheckRoundTrip(const Hive& hive)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    Hive hive = ParseHive(in.ConsumeRandomLengthString(4096));
+    // The text is most of the input, whatever its size: the length comes
+    // from the input's last bytes, the text from its first.
+    const std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, in.remaining_bytes());
+    Hive hive = ParseHive(in.ConsumeBytesAsString(length));
     CheckRoundTrip(hive);
 
     // What SetValue would store, the way it stores it.
