@@ -241,6 +241,22 @@ bool WriteAll(int fd, std::string_view data)
 
 void UseNamedTemporaries(bool on) { namedOnly = on; }
 
+bool MayReplace(const std::string& path, AtLink atLink)
+{
+    const std::optional<std::string> target =
+        atLink == AtLink::Replace ? std::optional(path) : TrustedTarget(path);
+    if (!target)
+        return false;
+    struct stat old {};
+    const bool exists = lstat(target->c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+    if (!exists && errno != ENOENT && !S_ISLNK(old.st_mode))
+        return false;
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
+                   faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
+        return false;
+    return faccessat(AT_FDCWD, FolderPart(*target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode, AtLink atLink)
 {
     const std::optional<std::string> target =

@@ -35,6 +35,12 @@ enum class AtLink {
 bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
                  AtLink atLink = AtLink::FollowTrusted);
 
+// Whether ReplaceFile would get as far as writing, found without writing:
+// the same link, mode and right checks, and the right to make a file in
+// the folder. For a value that is already stored, so that it is refused
+// exactly where writing it again would be.
+bool MayReplace(const std::string& path, AtLink atLink = AtLink::FollowTrusted);
+
 // Makes every save use named temporaries, as on file systems that have no
 // unnamed files, so tests can drive that way too.
 void UseNamedTemporaries(bool on);

@@ -209,22 +209,17 @@ bool SaveHive(HiveFile& s)
     return true;
 }
 
-// Whether a save would get through, found without writing: the file's
-// write bits (which bind root too), this user's right to write it, and to
-// make files in the nearest folder there.
+// Whether a save would get through, found without writing, as the save
+// itself would refuse; where the store's folder is not there yet, the
+// nearest folder that is must let this user make the rest.
 bool MaySave(const std::string& file)
 {
     if (file.empty())
         return false;
-    struct stat st {};
-    if (stat(file.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-            faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
-            return false;
-    } else if (errno != ENOENT) {
-        return false;
-    }
     std::string folder = posix::FolderPart(file);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0)
+        return posix::MayReplace(file);
     while (stat(folder.c_str(), &st) != 0) {
         const std::string up = posix::FolderPart(folder);
         if (errno != ENOENT || up == folder)

@@ -327,6 +327,18 @@ TEST_F(Registry, WritingTheSameValueAgainLeavesTheFileAlone)
     // Unchanged or not, a file without write bits refuses.
     chmod(StoreFile().c_str(), 0444);
     EXPECT_THROW(reg.WriteString("TileWallpaper", "0"), ERegistryException);
+
+    // So does a link that another account put in its place, which a save
+    // would not follow. The link is handed to uid 65534 with lchown, which
+    // needs root (as the tests run in CI).
+    if (geteuid() != 0)
+        return;
+    chmod(StoreFile().c_str(), 0600);
+    std::filesystem::rename(StoreFile(), tmp / "elsewhere.reg");
+    std::filesystem::create_symlink(tmp / "elsewhere.reg", StoreFile());
+    EXPECT_NO_THROW(reg.WriteString("TileWallpaper", "0")) << "our own link is followed";
+    ASSERT_EQ(lchown(StoreFile().c_str(), 65534, 65534), 0);
+    EXPECT_THROW(reg.WriteString("TileWallpaper", "0"), ERegistryException);
 }
 
 namespace {
