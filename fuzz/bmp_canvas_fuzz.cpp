@@ -89,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<BmpLayout> layout = pictoday::wallpaper::PlainBmpLayout(
         file.given.first(std::min(size, pictoday::wallpaper::kBmpHeadBytes)), file.size,
         256ull << 20);
+    const bool shortBody = pictoday::wallpaper::BmpBodyShort(
+        file.given.first(std::min(size, pictoday::wallpaper::kBmpHeadBytes)), file.size);
     if (!layout)
         return 0;
+    if (shortBody)
+        Fail("an accepted file is said to be cut");
     if (layout->rowBytes < std::size_t{layout->width} * layout->bytesPerPixel ||
         layout->pixelOffset + std::uint64_t{layout->rowBytes} * layout->height > file.size)
         Fail("the accepted pixels do not fit in the file");

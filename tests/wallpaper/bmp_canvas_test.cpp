@@ -248,6 +248,34 @@ TEST(BmpCanvas, DecodedSizeLimit)
     }
 }
 
+// Bitmaps left to the toolkit must hold their pixels whole: its reader
+// would make up the missing rows of a cut file.
+TEST(BmpCanvas, ShortBodyOfAnyBitmap)
+{
+    struct Case {
+        const char* name;
+        BmpFile file;
+        bool shortBody;
+    };
+    for (const Case& c : {Case{"Palette8", {.bits = 8}, false},
+                          Case{"Palette8CutByARow", {.width = 8, .bits = 8, .cut = 8}, true},
+                          Case{"Palette8CutByAByte", {.width = 8, .bits = 8, .cut = 1}, true},
+                          Case{"Bits16TopDownCut", {.height = -6, .bits = 16, .cut = 12}, true},
+                          Case{"Bitfields32Cut", {.bits = 32, .compression = 3, .cut = 20}, true},
+                          Case{"Plain24", {}, false}, Case{"Plain24Cut", {.cut = 1}, true},
+                          Case{"OffsetPastEnd", {.pixelOffset = 0x10000}, true},
+                          // Run lengths say nothing of the body's size.
+                          Case{"Rle8Cut", {.bits = 8, .compression = 1, .cut = 4}, false},
+                          Case{"NotBm", {.magic = "BA", .cut = 4}, false}}) {
+        const std::string bytes = Build(c.file);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        EXPECT_EQ(wallpaper::BmpBodyShort(std::span(data, std::min(bytes.size(), kBmpHeadBytes)),
+                                          bytes.size()),
+                  c.shortBody)
+            << c.name;
+    }
+}
+
 // A file that stops giving bytes, first at once and then after one block.
 TEST(BmpCanvas, FailedReadFailsTheRow)
 {
@@ -335,8 +363,53 @@ INSTANTIATE_TEST_SUITE_P(
                               {{0, 0, 121, 101}, {121, 0, 179, 200}}},
                       Painted{"LargerThanTheCanvas", 451, 257, false, 300, 200, {{0, 0, 300, 200}}},
                       Painted{"TiledOverALargerCanvas", 37, 23, true, 300, 200, {{0, 0, 150, 200}}},
-                      Painted{"TiledLargerThanTheCanvas", 451, 257, true, 300, 200, {}}),
+                      Painted{"TiledLargerThanTheCanvas", 451, 257, true, 300, 200, {}},
+                      // Wider than the canvas but shorter, and the other way round.
+                      Painted{"CentredWideStrip", 1203, 31, false, 300, 200, {}},
+                      Painted{"CentredTallStrip", 29, 677, false, 300, 200, {}},
+                      Painted{"TiledWideStrip", 1203, 31, true, 300, 200, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture far larger than the screen costs what shows of it, not the
+// file: only the visible columns of the visible rows are read, a strip at a
+// time, and all of it inside the span the canvas announces.
+TEST(BmpCanvas, ReadsOnlyWhatShows)
+{
+    const std::string bytes = Build({.width = 2001, .height = 1501});
+    const std::optional<BmpLayout> layout = Layout(bytes);
+    ASSERT_TRUE(layout);
+    struct Case {
+        const char* name;
+        bool tiled;
+        std::vector<CanvasRect> monitors;
+        std::size_t shownBytes; // visible columns x rows x 3
+    };
+    for (const Case& c :
+         {Case{"centred", false, {}, 300 * 200 * 3}, Case{"tiled", true, {}, 300 * 200 * 3},
+          // Both monitors show the picture's middle.
+          Case{"two monitors", false, {{0, 0, 150, 200}, {150, 0, 150, 200}}, 150 * 200 * 3}}) {
+        std::size_t total = 0, largest = 0;
+        std::uint64_t lowest = UINT64_MAX, highest = 0;
+        BmpCanvas canvas(
+            *layout,
+            [&](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+                total += size;
+                largest = std::max(largest, size);
+                lowest = std::min(lowest, offset);
+                highest = std::max<std::uint64_t>(highest, offset + size);
+                return ReaderOf(bytes)(offset, into, size);
+            },
+            c.tiled, 300, 200, c.monitors, 0);
+        std::vector<std::uint32_t> row(300);
+        for (int y = 0; y < 200; ++y)
+            ASSERT_TRUE(canvas.Row(y, row.data())) << c.name;
+        EXPECT_LE(total, c.shownBytes) << c.name;
+        EXPECT_LE(largest, 256u << 10) << c.name;
+        const auto [first, end] = canvas.FileSpan();
+        EXPECT_LE(first, lowest) << c.name;
+        EXPECT_GE(end, highest) << c.name;
+    }
+}
 
 } // namespace
 } // namespace pictoday::testing
