@@ -1,17 +1,22 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "platform/Wallpaper.h"
 
-// `wallpaper_tests --apply BACKEND PATH|- centred|tiled` applies once and
-// exits 0 (applied at once) or 1 (not), so a test can run a back end under an
-// environment of its own, GSettings' being fixed at a process's first use.
-// A desktop that is not ready yet is given its retries before the exit.
+// `wallpaper_tests --apply BACKEND PATH|- centred|tiled [PEAK_FILE]` applies
+// once and exits 0 (applied at once) or 1 (not), so a test can run a back end
+// under an environment of its own, GSettings' being fixed at a process's
+// first use. A desktop that is not ready yet is given its retries before the
+// exit. PEAK_FILE receives the process's peak resident memory ("VmHWM:" of
+// /proc/self/status), which, unlike the rusage of a spawned child, counts
+// nothing of the parent's.
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--apply") == 0) {
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--apply") == 0) {
         QCoreApplication app(argc, argv);
         pictoday::ForceWallpaperBackEnd(argv[2]);
         const std::optional<std::string> path =
@@ -27,6 +32,13 @@ int main(int argc, char** argv)
         tick.start(50);
         if (pictoday::WallpaperRetryPending())
             app.exec();
+        if (argc == 6) {
+            std::ifstream status("/proc/self/status");
+            std::ofstream peak(argv[5]);
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmHWM:", 0) == 0)
+                    peak << line << "\n";
+        }
         return applied ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);

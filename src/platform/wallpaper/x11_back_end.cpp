@@ -1,32 +1,26 @@
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
+#include <QPoint>
 #include <QRect>
-#include <QString>
+#include <QSize>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include "platform/wallpaper/BackEnds.h"
 #include "platform/wallpaper/bmp_canvas.h"
+#include "platform/wallpaper/picture_file.h"
 
 namespace pictoday::wallpaper {
 
@@ -130,28 +124,51 @@ std::vector<QRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen)
     return monitors;
 }
 
-QImage Compose(QImage picture, WallpaperStyle style, const QSize& size,
+// Where a centred picture's top-left corner goes on a monitor.
+QPoint CentredCorner(const QRect& monitor, const QSize& picture)
+{
+    return {monitor.x() + (monitor.width() - picture.width()) / 2,
+            monitor.y() + (monitor.height() - picture.height()) / 2};
+}
+
+// What of a picture shows on the screen, in the picture's coordinates: the
+// first screenful of tiles, or the middle of it on each monitor.
+QRect ShownPart(const QSize& picture, WallpaperStyle style, const QSize& screen,
+                const std::vector<QRect>& monitors)
+{
+    if (style == WallpaperStyle::Tiled)
+        return QRect(QPoint(0, 0), screen);
+    QRect shown;
+    for (const QRect& monitor : monitors)
+        shown |=
+            monitor.translated(-CentredCorner(monitor, picture)) & QRect(QPoint(0, 0), picture);
+    return shown;
+}
+
+QImage Compose(const PictureFile::Part& part, WallpaperStyle style, const QSize& size,
                const std::vector<QRect>& monitors)
 {
-    // A picture the size of the screen, on one screen-sized monitor or tiled,
+    const QImage& pixels = part.pixels;
+    // A part the size of the screen, on one screen-sized monitor or tiled,
     // is its own canvas: no full-screen copy to paint it into.
     const QRect whole(QPoint(0, 0), size);
-    if (picture.format() == QImage::Format_RGB32 && picture.size() == size &&
+    if (pixels.format() == QImage::Format_RGB32 && pixels.size() == size &&
         (style == WallpaperStyle::Tiled ||
-         std::all_of(monitors.begin(), monitors.end(),
-                     [&](const QRect& monitor) { return monitor == whole; })))
-        return picture;
+         std::all_of(monitors.begin(), monitors.end(), [&](const QRect& monitor) {
+             return monitor == whole && CentredCorner(monitor, part.size) + part.origin == QPoint();
+         })))
+        return pixels;
     QImage canvas(size, QImage::Format_RGB32);
     canvas.fill(QColor::fromRgb(kDesktopColour));
     QPainter painter(&canvas);
     if (style == WallpaperStyle::Tiled) {
-        // A texture brush starts at the origin: tiles from the top-left corner.
-        painter.fillRect(canvas.rect(), QBrush(picture));
+        // A texture brush starts at the origin: tiles from the top-left
+        // corner. The part is the whole first tile, or more than shows.
+        painter.fillRect(canvas.rect(), QBrush(pixels));
     } else {
         for (const QRect& monitor : monitors) {
             painter.setClipRect(monitor);
-            painter.drawImage(monitor.x() + (monitor.width() - picture.width()) / 2,
-                              monitor.y() + (monitor.height() - picture.height()) / 2, picture);
+            painter.drawImage(CentredCorner(monitor, part.size) + part.origin, pixels);
         }
     }
     painter.end();
@@ -175,90 +192,10 @@ struct Channel {
     }
 };
 
-// The picture file, read by bytes: a name that is not UTF-8 still opens it.
-class PictureFile {
-public:
-    explicit PictureFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-            size_ = static_cast<std::uint64_t>(st.st_size);
-            // All of it is read, a bitmap's rows last first, which the
-            // kernel's own read-ahead would not guess.
-            ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
-        }
-    }
-    ~PictureFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
-
-    std::uint64_t Size() const { return size_; }
-
-    bool ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) const
-    {
-        while (size > 0) {
-            const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            into += n;
-            offset += static_cast<std::uint64_t>(n);
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    std::optional<BmpLayout> PlainBitmap() const
-    {
-        std::uint8_t head[kBmpHeadBytes];
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(size_, sizeof head));
-        if (size == 0 || !ReadAt(0, head, size))
-            return std::nullopt;
-        // The toolkit's reader turns down pictures above its allocation limit.
-        const int limitMiB = QImageReader::allocationLimit();
-        const std::uint64_t limit = limitMiB > 0 ? std::uint64_t(limitMiB) << 20
-                                                 : std::numeric_limits<std::uint64_t>::max();
-        return PlainBmpLayout(std::span<const std::uint8_t>(head, size), size_, limit);
-    }
-
-    // Straight into a buffer of the file's size, since a picture is megabytes.
-    QByteArray ReadAll() const
-    {
-        QByteArray bytes;
-        if (fd_ < 0)
-            return bytes;
-        if (size_ > 0 && size_ < std::uint64_t(std::numeric_limits<qsizetype>::max()))
-            bytes.resize(static_cast<qsizetype>(size_) + 1); // spare byte: EOF needs no regrow
-        qsizetype used = 0;
-        for (;;) {
-            if (used == bytes.size())
-                bytes.resize(std::max<qsizetype>(used * 2, used + (qsizetype{1} << 16)));
-            const ssize_t n = ::pread(fd_, bytes.data() + used,
-                                      static_cast<std::size_t>(bytes.size() - used), off_t(used));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            used += n;
-        }
-        bytes.truncate(used);
-        return bytes;
-    }
-
-private:
-    int fd_;
-    std::uint64_t size_ = 0;
-};
-
 // How the server wants the root's pixels: a row of 0x??RRGGBB words in, the
 // server's bytes out.
 class ServerLayout {
-public:
+  public:
     // Nothing for a layout this does not handle (palette visuals).
     static std::optional<ServerLayout> Of(xcb_connection_t* c, const xcb_screen_t* screen)
     {
@@ -296,7 +233,7 @@ public:
         }
     }
 
-private:
+  private:
     ServerLayout(const xcb_visualtype_t& visual, const xcb_format_t& format, int width,
                  bool msbFirst)
         : red_(visual.red_mask), green_(visual.green_mask), blue_(visual.blue_mask),
@@ -378,15 +315,20 @@ xcb_pixmap_t UploadPixmap(xcb_connection_t* c, const xcb_screen_t* screen, std::
     return pixmap;
 }
 
-xcb_pixmap_t UploadImage(xcb_connection_t* c, const xcb_screen_t* screen, QImage picture,
+xcb_pixmap_t UploadImage(xcb_connection_t* c, const xcb_screen_t* screen, const PictureFile& file,
                          WallpaperStyle style)
 {
     const std::optional<ServerLayout> layout = ServerLayout::Of(c, screen);
     if (!layout)
         return XCB_NONE;
-    const QImage canvas =
-        Compose(std::move(picture), style, QSize(screen->width_in_pixels, screen->height_in_pixels),
-                Monitors(c, screen));
+    const QSize size(screen->width_in_pixels, screen->height_in_pixels);
+    const std::vector<QRect> monitors = Monitors(c, screen);
+    std::optional<PictureFile::Part> part = file.ReadShown(
+        [&](const QSize& picture) { return ShownPart(picture, style, size, monitors); });
+    if (!part)
+        return XCB_NONE;
+    QImage canvas = Compose(*part, style, size, monitors);
+    part.reset();
     const std::uint32_t stride = layout->Stride();
     return UploadPixmap(
         c, screen, stride, [&](std::uint32_t y, std::uint32_t rows, std::uint8_t* out) {
@@ -399,7 +341,7 @@ xcb_pixmap_t UploadImage(xcb_connection_t* c, const xcb_screen_t* screen, QImage
 }
 
 // A plain bitmap goes from the file to the server a strip at a time.
-xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, PictureFile& file,
+xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, const PictureFile& file,
                           const BmpLayout& bmp, WallpaperStyle style)
 {
     const std::optional<ServerLayout> layout = ServerLayout::Of(c, screen);
@@ -416,6 +358,10 @@ xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, Pictu
         },
         style == WallpaperStyle::Tiled, width, screen->height_in_pixels, std::move(monitors),
         kDesktopColour);
+    // Only what shows is read, a bitmap's rows last first, which the
+    // kernel's own read-ahead would not guess.
+    const auto [first, end] = canvas.FileSpan();
+    file.WillNeed(first, end);
     const std::uint32_t stride = layout->Stride();
     std::vector<std::uint32_t> row(layout->TakesWords() ? 0 : std::size_t(width));
     return UploadPixmap(
@@ -439,21 +385,16 @@ xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, Pictu
 // setter before us (both atoms naming one pixmap is the sign of such a
 // retained setter) is killed to free its pixmap.
 class X11BackEnd final : public BackEnd {
-public:
+  public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
         std::optional<PictureFile> file;
         std::optional<BmpLayout> bitmap;
-        QImage picture;
         if (path) {
             file.emplace(*path);
+            if (!file->IsOpen())
+                return false;
             bitmap = file->PlainBitmap();
-            if (!bitmap) {
-                picture = QImage::fromData(file->ReadAll());
-                file.reset();
-                if (picture.isNull())
-                    return false;
-            }
         }
         Connection connection;
         if (!connection.ok())
@@ -466,7 +407,7 @@ public:
         xcb_pixmap_t pixmap = XCB_NONE;
         if (path) {
             pixmap = bitmap ? UploadBitmap(c, screen, *file, *bitmap, style)
-                            : UploadImage(c, screen, std::move(picture), style);
+                            : UploadImage(c, screen, *file, style);
             if (pixmap == XCB_NONE)
                 return false;
         }

@@ -1,0 +1,142 @@
+#include "platform/wallpaper/picture_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <span>
+
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictoday::wallpaper {
+
+PictureFile::PictureFile(const std::string& path)
+{
+    // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+PictureFile::~PictureFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) const
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<BmpLayout> PictureFile::PlainBitmap() const
+{
+    std::uint8_t head[kBmpHeadBytes];
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(size_, sizeof head));
+    if (size == 0 || !ReadAt(0, head, size))
+        return std::nullopt;
+    // Read a strip at a time where it shows, a bitmap of any size costs the
+    // screen's worth: no limit on its decoded size.
+    return PlainBmpLayout(std::span<const std::uint8_t>(head, size), size_,
+                          std::numeric_limits<std::uint64_t>::max());
+}
+
+void PictureFile::WillNeed(std::uint64_t first, std::uint64_t end) const
+{
+    if (end > first)
+        ::posix_fadvise(fd_, static_cast<off_t>(first), static_cast<off_t>(end - first),
+                        POSIX_FADV_WILLNEED);
+}
+
+namespace {
+
+// The toolkit's reader refuses any image above one process-wide limit;
+// this read alone gets the limit it needs.
+class AllocationLimit {
+  public:
+    explicit AllocationLimit(std::uint64_t bytes) : saved_(QImageReader::allocationLimit())
+    {
+        const auto mib = static_cast<int>((bytes >> 20) + 1);
+        if (saved_ > 0 && mib > saved_)
+            QImageReader::setAllocationLimit(mib);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(saved_); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+  private:
+    int saved_;
+};
+
+} // namespace
+
+std::optional<PictureFile::Part>
+PictureFile::ReadShown(const std::function<QRect(QSize)>& shown) const
+{
+    std::uint8_t head[kBmpHeadBytes];
+    const auto headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size_, sizeof head));
+    if (headSize > 0 && ReadAt(0, head, headSize) &&
+        BmpBodyShort(std::span<const std::uint8_t>(head, headSize), size_))
+        return std::nullopt;
+    QFile device;
+    if (!device.open(fd_, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    // The format from the content alone, and the size from the header,
+    // before any of the body is read.
+    QImageReader reader(&device);
+    if (!reader.canRead())
+        return std::nullopt;
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return std::nullopt;
+    const QRect part = shown(size) & QRect(QPoint(0, 0), size);
+    if (part.isEmpty())
+        return std::nullopt;
+
+    const QImage::Format format = reader.imageFormat();
+    const std::uint64_t bitsPerPixel =
+        format == QImage::Format_Invalid
+            ? 32
+            : std::max(std::uint64_t{QImage::toPixelFormat(format).bitsPerPixel()},
+                       std::uint64_t{32});
+    const bool cut = reader.supportsOption(QImageIOHandler::ClipRect);
+    const QSize decoded = cut ? part.size() : size;
+    const std::uint64_t bytes =
+        std::uint64_t(decoded.width()) * std::uint64_t(decoded.height()) * bitsPerPixel / 8;
+    if (!cut && bytes > kWholePictureBytes)
+        return std::nullopt;
+    // Readers that cannot decode a part have the whole cut by the toolkit.
+    reader.setClipRect(part);
+    WillNeed(0, size_);
+    QImage pixels;
+    {
+        AllocationLimit limit(bytes);
+        if (!reader.read(&pixels) || pixels.size() != part.size())
+            return std::nullopt;
+    }
+    return Part{std::move(pixels), part.topLeft(), size};
+}
+
+} // namespace pictoday::wallpaper
