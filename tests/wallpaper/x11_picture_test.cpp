@@ -173,11 +173,12 @@ TEST(X11HostileFiles, FailWithoutHangingOrFillingMemory)
     const std::string paletteBmp =
         truncated("half8.bmp", "BMP", picture.convertToFormat(QImage::Format_Indexed8));
     const std::string png = truncated("half.png", "PNG", picture);
+    const std::string jpeg = truncated("half.jpg", "JPEG", picture);
     const std::string link = dir / "zero-link.png";
     ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
 
     for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom"),
-                                    link, zeros, promise, plainBmp, paletteBmp, png}) {
+                                    link, zeros, promise, plainBmp, paletteBmp, png, jpeg}) {
         const ChildRun run = ApplyInChild(path, "centred");
         ASSERT_TRUE(run.ended) << path << ": the apply did not end";
         EXPECT_EQ(run.exitCode, 1) << path << ": not a failed apply";

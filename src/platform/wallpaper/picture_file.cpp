@@ -72,6 +72,25 @@ void PictureFile::WillNeed(std::uint64_t first, std::uint64_t end) const
 
 namespace {
 
+// The file as the toolkit's readers see it, unbuffered, so that a read past
+// the end comes only from a decoder that wants more than the file holds: a
+// cut picture, whose missing part some readers (JPEG's) make up.
+class EndWatch final : public QFile {
+  public:
+    bool RanOut() const { return ranOut_; }
+
+  protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        const qint64 n = QFile::readData(data, size);
+        ranOut_ = ranOut_ || (n == 0 && size > 0);
+        return n;
+    }
+
+  private:
+    bool ranOut_ = false;
+};
+
 // The toolkit's reader refuses any image above one process-wide limit;
 // this read alone gets the limit it needs.
 class AllocationLimit {
@@ -100,8 +119,9 @@ PictureFile::ReadShown(const std::function<QRect(QSize)>& shown) const
     if (headSize > 0 && ReadAt(0, head, headSize) &&
         BmpBodyShort(std::span<const std::uint8_t>(head, headSize), size_))
         return std::nullopt;
-    QFile device;
-    if (!device.open(fd_, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    EndWatch device;
+    if (!device.open(fd_, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle))
         return std::nullopt;
     // The format from the content alone, and the size from the header,
     // before any of the body is read.
@@ -133,7 +153,7 @@ PictureFile::ReadShown(const std::function<QRect(QSize)>& shown) const
     QImage pixels;
     {
         AllocationLimit limit(bytes);
-        if (!reader.read(&pixels) || pixels.size() != part.size())
+        if (!reader.read(&pixels) || pixels.size() != part.size() || device.RanOut())
             return std::nullopt;
     }
     return Part{std::move(pixels), part.topLeft(), size};
