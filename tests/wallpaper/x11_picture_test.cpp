@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -176,14 +177,26 @@ TEST(X11HostileFiles, FailWithoutHangingOrFillingMemory)
     const std::string jpeg = truncated("half.jpg", "JPEG", picture);
     const std::string link = dir / "zero-link.png";
     ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
+    // A whole picture that does not arrive: while this process holds a
+    // write lease on it, a blocking open waits out the lease-break time
+    // (45 s by default), as a read on a stalled network mount would.
+    const std::string leased = dir / "leased.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(leased), "PNG"));
+    const auto ignored = std::signal(SIGIO, SIG_IGN); // the lease-break notice
+    const int lease = ::open(leased.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lease, 0);
+    ASSERT_EQ(::fcntl(lease, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
 
-    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom"),
-                                    link, zeros, promise, plainBmp, paletteBmp, png, jpeg}) {
+    for (const std::string& path :
+         {fifo, std::string("/dev/zero"), std::string("/dev/urandom"), link, leased, zeros, promise,
+          plainBmp, paletteBmp, png, jpeg}) {
         const ChildRun run = ApplyInChild(path, "centred");
         ASSERT_TRUE(run.ended) << path << ": the apply did not end";
         EXPECT_EQ(run.exitCode, 1) << path << ": not a failed apply";
         EXPECT_LE(run.peakKiB, baseline + ScreensKiB(8)) << path << ": KiB at the peak";
     }
+    ::close(lease);
+    std::signal(SIGIO, ignored);
 }
 
 // Pictures of 8000x8000 pixels, built once: their shown parts carry the
