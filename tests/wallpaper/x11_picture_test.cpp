@@ -203,7 +203,7 @@ TEST(X11HostileFiles, FailWithoutHangingOrFillingMemory)
 // pattern, the rest is one colour (or a hole in the bitmap), so a misplaced
 // part shows.
 class X11BigPictures : public ::testing::Test {
-  protected:
+protected:
     static constexpr int kSide = 8000;
 
     static void SetUpTestSuite()

@@ -45,7 +45,7 @@ using ReadAt = std::function<bool(std::uint64_t offset, std::uint8_t* into, std:
 // monitors drawn over earlier ones) or tiled from the origin, the rest in
 // the background colour, as 0x00RRGGBB words.
 class BmpCanvas {
-  public:
+public:
     BmpCanvas(const BmpLayout& layout, ReadAt read, bool tiled, int width, int height,
               std::vector<CanvasRect> monitors, std::uint32_t background);
 
@@ -57,7 +57,7 @@ class BmpCanvas {
     // shows).
     std::pair<std::uint64_t, std::uint64_t> FileSpan() const;
 
-  private:
+private:
     const std::uint32_t* PictureRow(std::uint32_t row);
 
     BmpLayout layout_;

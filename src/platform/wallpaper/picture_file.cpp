@@ -76,10 +76,10 @@ namespace {
 // the end comes only from a decoder that wants more than the file holds: a
 // cut picture, whose missing part some readers (JPEG's) make up.
 class EndWatch final : public QFile {
-  public:
+public:
     bool RanOut() const { return ranOut_; }
 
-  protected:
+protected:
     qint64 readData(char* data, qint64 size) override
     {
         const qint64 n = QFile::readData(data, size);
@@ -87,14 +87,14 @@ class EndWatch final : public QFile {
         return n;
     }
 
-  private:
+private:
     bool ranOut_ = false;
 };
 
 // The toolkit's reader refuses any image above one process-wide limit;
 // this read alone gets the limit it needs.
 class AllocationLimit {
-  public:
+public:
     explicit AllocationLimit(std::uint64_t bytes) : saved_(QImageReader::allocationLimit())
     {
         const auto mib = static_cast<int>((bytes >> 20) + 1);
@@ -105,7 +105,7 @@ class AllocationLimit {
     AllocationLimit(const AllocationLimit&) = delete;
     AllocationLimit& operator=(const AllocationLimit&) = delete;
 
-  private:
+private:
     int saved_;
 };
 

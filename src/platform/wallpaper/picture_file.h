@@ -18,7 +18,7 @@ namespace pictoday::wallpaper {
 // folder is no picture, so only a regular file is taken. Nothing past the
 // header is read before the caller knows what of the picture shows.
 class PictureFile {
-  public:
+public:
     explicit PictureFile(const std::string& path);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
@@ -50,7 +50,7 @@ class PictureFile {
     };
     std::optional<Part> ReadShown(const std::function<QRect(QSize)>& shown) const;
 
-  private:
+private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };

@@ -195,7 +195,7 @@ struct Channel {
 // How the server wants the root's pixels: a row of 0x??RRGGBB words in, the
 // server's bytes out.
 class ServerLayout {
-  public:
+public:
     // Nothing for a layout this does not handle (palette visuals).
     static std::optional<ServerLayout> Of(xcb_connection_t* c, const xcb_screen_t* screen)
     {
@@ -233,7 +233,7 @@ class ServerLayout {
         }
     }
 
-  private:
+private:
     ServerLayout(const xcb_visualtype_t& visual, const xcb_format_t& format, int width,
                  bool msbFirst)
         : red_(visual.red_mask), green_(visual.green_mask), blue_(visual.blue_mask),
@@ -385,7 +385,7 @@ xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, const
 // setter before us (both atoms naming one pixmap is the sign of such a
 // retained setter) is killed to free its pixmap.
 class X11BackEnd final : public BackEnd {
-  public:
+public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
         std::optional<PictureFile> file;
