@@ -7,7 +7,9 @@ namespace pictoday {
 enum class WallpaperStyle { Centred, Tiled };
 
 // Applies through the running desktop; no path (or an empty one) restores
-// the desktop's default. False when nothing could apply it. Never throws.
+// the desktop's default. False when nothing could apply it, or when the
+// picture's file stopped answering (the root window of plain X11 then gets
+// it should it still arrive). Never throws.
 // A desktop still starting up (the first seconds of a logon) is tried again
 // from the event loop for a while; the next call drops any such retry.
 bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style);

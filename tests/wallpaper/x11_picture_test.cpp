@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 
 #include "Helpers.h"
+#include "StalledMount.h"
 
 namespace pictoday::testing {
 namespace {
@@ -197,6 +198,25 @@ TEST(X11HostileFiles, FailWithoutHangingOrFillingMemory)
     }
     ::close(lease);
     std::signal(SIGIO, ignored);
+}
+
+// A picture on a mount whose server has gone: every read of it waits for
+// good, O_NONBLOCK or not. The apply gives up on it and returns; the start
+// is not held up.
+TEST(X11StalledPicture, ApplyReturnsWithoutThePicture)
+{
+    TempDir dir;
+    const std::string at = dir / "mount";
+    ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+    StalledMount mount(at, "day.png", 4u << 20);
+    if (!mount.WhyNot().empty())
+        GTEST_SKIP() << "no FUSE mount here: " << mount.WhyNot();
+
+    for (const char* style : {"centred", "tiled"}) {
+        const ChildRun run = ApplyInChild(mount.Path(), style);
+        ASSERT_TRUE(run.ended) << style << ": the apply waited for the picture";
+        EXPECT_EQ(run.exitCode, 1) << style;
+    }
 }
 
 // Pictures of 8000x8000 pixels, built once: their shown parts carry the

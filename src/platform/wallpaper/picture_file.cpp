@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 #include <span>
 
@@ -15,8 +16,35 @@
 
 namespace pictoday::wallpaper {
 
-PictureFile::PictureFile(const std::string& path)
+namespace {
+
+// Marks a call into the file system on the watch for as long as it lasts.
+class Reading {
+public:
+    explicit Reading(ReadWatch* watch) : watch_(watch)
+    {
+        if (watch_)
+            watch_->since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    }
+    ~Reading()
+    {
+        if (watch_)
+            watch_->since = 0;
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    ReadWatch* watch_;
+};
+
+} // namespace
+
+PictureFile::PictureFile(const std::string& path, ReadWatch* watch) : watch_(watch)
 {
+    const Reading reading(watch_);
     // Without O_NONBLOCK a FIFO would hold the open until some writer came.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -38,6 +66,7 @@ PictureFile::~PictureFile()
 
 bool PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) const
 {
+    const Reading reading(watch_);
     while (size > 0) {
         const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
@@ -77,17 +106,20 @@ namespace {
 // cut picture, whose missing part some readers (JPEG's) make up.
 class EndWatch final : public QFile {
 public:
+    explicit EndWatch(ReadWatch* watch) : watch_(watch) {}
     bool RanOut() const { return ranOut_; }
 
 protected:
     qint64 readData(char* data, qint64 size) override
     {
+        const Reading reading(watch_);
         const qint64 n = QFile::readData(data, size);
         ranOut_ = ranOut_ || (n == 0 && size > 0);
         return n;
     }
 
 private:
+    ReadWatch* watch_;
     bool ranOut_ = false;
 };
 
@@ -119,10 +151,13 @@ PictureFile::ReadShown(const std::function<QRect(QSize)>& shown) const
     if (headSize > 0 && ReadAt(0, head, headSize) &&
         BmpBodyShort(std::span<const std::uint8_t>(head, headSize), size_))
         return std::nullopt;
-    EndWatch device;
-    if (!device.open(fd_, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                     QFileDevice::DontCloseHandle))
-        return std::nullopt;
+    EndWatch device(watch_);
+    {
+        const Reading reading(watch_);
+        if (!device.open(fd_, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                         QFileDevice::DontCloseHandle))
+            return std::nullopt;
+    }
     // The format from the content alone, and the size from the header,
     // before any of the body is read.
     QImageReader reader(&device);

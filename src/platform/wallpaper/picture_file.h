@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,13 +14,20 @@
 
 namespace pictoday::wallpaper {
 
+// When the file operation under way began (steady clock, nanoseconds), or
+// zero: for a caller that will not wait on a file whose server has gone.
+struct ReadWatch {
+    std::atomic<std::int64_t> since{0};
+};
+
 // The picture file, opened by bytes (a name that is not UTF-8 still opens
 // it) and without waiting on it: a FIFO with no writer, a device or a
 // folder is no picture, so only a regular file is taken. Nothing past the
 // header is read before the caller knows what of the picture shows.
 class PictureFile {
 public:
-    explicit PictureFile(const std::string& path);
+    // Every call into the file system is shown on watch, when given.
+    explicit PictureFile(const std::string& path, ReadWatch* watch = nullptr);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
@@ -51,6 +59,7 @@ public:
     std::optional<Part> ReadShown(const std::function<QRect(QSize)>& shown) const;
 
 private:
+    ReadWatch* watch_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };

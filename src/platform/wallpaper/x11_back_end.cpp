@@ -1,11 +1,17 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -379,85 +385,134 @@ xcb_pixmap_t UploadBitmap(xcb_connection_t* c, const xcb_screen_t* screen, const
         });
 }
 
+// Every apply is numbered; a later one has the last word, also over one
+// whose picture was still being read when the later one began.
+std::atomic<std::uint64_t> latestApply{0};
+std::mutex publishing;
+
 // Sets the root window's background on a connection of its own. The pixmap
 // must outlive us, since other programs (terminals, compositors) read it
 // through _XROOTPMAP_ID: the connection's resources are retained, and the
 // setter before us (both atoms naming one pixmap is the sign of such a
 // retained setter) is killed to free its pixmap.
+bool SetRoot(const std::optional<std::string>& path, WallpaperStyle style, ReadWatch* watch,
+             std::uint64_t generation)
+{
+    std::optional<PictureFile> file;
+    std::optional<BmpLayout> bitmap;
+    if (path) {
+        file.emplace(*path, watch);
+        if (!file->IsOpen())
+            return false;
+        bitmap = file->PlainBitmap();
+    }
+    Connection connection;
+    if (!connection.ok())
+        return false;
+    xcb_connection_t* c = connection.c;
+    xcb_screen_t* screen = ScreenOf(c, connection.screenNumber);
+    if (!screen)
+        return false;
+
+    xcb_pixmap_t pixmap = XCB_NONE;
+    if (path) {
+        pixmap = bitmap ? UploadBitmap(c, screen, *file, *bitmap, style)
+                        : UploadImage(c, screen, *file, style);
+        if (pixmap == XCB_NONE)
+            return false;
+    }
+    // Both asked before either answer is awaited: one round trip.
+    const xcb_intern_atom_cookie_t rootCookie = InternAtom(c, "_XROOTPMAP_ID");
+    const xcb_intern_atom_cookie_t setterCookie = InternAtom(c, "ESETROOT_PMAP_ID");
+    const xcb_atom_t rootAtom = Atom(c, rootCookie);
+    const xcb_atom_t setterAtom = Atom(c, setterCookie);
+    if (rootAtom == XCB_ATOM_NONE || setterAtom == XCB_ATOM_NONE)
+        return false;
+
+    const std::lock_guard lock(publishing);
+    if (generation != latestApply)
+        return false;
+    const xcb_window_t root = screen->root;
+    // No other setter may slip in between reading the old pixmap and naming ours.
+    xcb_grab_server(c);
+    const xcb_pixmap_t published = PixmapProperty(c, root, rootAtom);
+    const xcb_pixmap_t previous =
+        published != XCB_NONE && published == PixmapProperty(c, root, setterAtom) ? published
+                                                                                  : XCB_NONE;
+    if (pixmap != XCB_NONE) {
+        for (const xcb_atom_t atom : {rootAtom, setterAtom})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_PIXMAP, 32, 1,
+                                &pixmap);
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+    } else {
+        for (const xcb_atom_t atom : {rootAtom, setterAtom})
+            xcb_delete_property(c, root, atom);
+        std::uint32_t pixel = screen->black_pixel;
+        const auto colour = [](unsigned shift) {
+            return static_cast<std::uint16_t>(((kDesktopColour >> shift) & 0xff) * 0x101);
+        };
+        if (Reply<xcb_alloc_color_reply_t> allocated(xcb_alloc_color_reply(
+                c, xcb_alloc_color(c, screen->default_colormap, colour(16), colour(8), colour(0)),
+                nullptr));
+            allocated)
+            pixel = allocated->pixel;
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &pixel);
+    }
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    if (previous != XCB_NONE && previous != pixmap) {
+        // A pixmap whose owner is gone answers BadValue: nothing left to free.
+        if (Reply<xcb_generic_error_t> error(
+                xcb_request_check(c, xcb_kill_client_checked(c, previous)));
+            error) {
+        }
+    }
+    xcb_ungrab_server(c);
+    if (pixmap != XCB_NONE)
+        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    return NoErrorsSoFar(c);
+}
+
+// A read of the picture that has not come back in this long means that the
+// file's server is gone (a network mount): the apply returns without the
+// picture, and the thread reading it sets it should it ever arrive. A file
+// that answers is waited for however long it takes.
+constexpr std::chrono::seconds kStalledRead{2};
+
 class X11BackEnd final : public BackEnd {
 public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
-        std::optional<PictureFile> file;
-        std::optional<BmpLayout> bitmap;
-        if (path) {
-            file.emplace(*path);
-            if (!file->IsOpen())
-                return false;
-            bitmap = file->PlainBitmap();
-        }
-        Connection connection;
-        if (!connection.ok())
-            return false;
-        xcb_connection_t* c = connection.c;
-        xcb_screen_t* screen = ScreenOf(c, connection.screenNumber);
-        if (!screen)
-            return false;
-
-        xcb_pixmap_t pixmap = XCB_NONE;
-        if (path) {
-            pixmap = bitmap ? UploadBitmap(c, screen, *file, *bitmap, style)
-                            : UploadImage(c, screen, *file, style);
-            if (pixmap == XCB_NONE)
-                return false;
-        }
-        // Both asked before either answer is awaited: one round trip.
-        const xcb_intern_atom_cookie_t rootCookie = InternAtom(c, "_XROOTPMAP_ID");
-        const xcb_intern_atom_cookie_t setterCookie = InternAtom(c, "ESETROOT_PMAP_ID");
-        const xcb_atom_t rootAtom = Atom(c, rootCookie);
-        const xcb_atom_t setterAtom = Atom(c, setterCookie);
-        if (rootAtom == XCB_ATOM_NONE || setterAtom == XCB_ATOM_NONE)
-            return false;
-
-        const xcb_window_t root = screen->root;
-        // No other setter may slip in between reading the old pixmap and naming ours.
-        xcb_grab_server(c);
-        const xcb_pixmap_t published = PixmapProperty(c, root, rootAtom);
-        const xcb_pixmap_t previous =
-            published != XCB_NONE && published == PixmapProperty(c, root, setterAtom) ? published
-                                                                                      : XCB_NONE;
-        if (pixmap != XCB_NONE) {
-            for (const xcb_atom_t atom : {rootAtom, setterAtom})
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_PIXMAP, 32, 1,
-                                    &pixmap);
-            xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
-        } else {
-            for (const xcb_atom_t atom : {rootAtom, setterAtom})
-                xcb_delete_property(c, root, atom);
-            std::uint32_t pixel = screen->black_pixel;
-            const auto colour = [](unsigned shift) {
-                return static_cast<std::uint16_t>(((kDesktopColour >> shift) & 0xff) * 0x101);
-            };
-            if (Reply<xcb_alloc_color_reply_t> allocated(xcb_alloc_color_reply(
-                    c,
-                    xcb_alloc_color(c, screen->default_colormap, colour(16), colour(8), colour(0)),
-                    nullptr));
-                allocated)
-                pixel = allocated->pixel;
-            xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &pixel);
-        }
-        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-        if (previous != XCB_NONE && previous != pixmap) {
-            // A pixmap whose owner is gone answers BadValue: nothing left to free.
-            if (Reply<xcb_generic_error_t> error(
-                    xcb_request_check(c, xcb_kill_client_checked(c, previous)));
-                error) {
+        const std::uint64_t generation = ++latestApply;
+        if (!path)
+            return SetRoot(path, style, nullptr, generation);
+        struct Job {
+            std::mutex lock;
+            std::condition_variable finished;
+            bool done = false;
+            bool applied = false;
+            ReadWatch watch;
+        };
+        const auto job = std::make_shared<Job>();
+        std::thread([job, path = *path, style, generation] {
+            const bool applied = SetRoot(path, style, &job->watch, generation);
+            {
+                const std::lock_guard lock(job->lock);
+                job->done = true;
+                job->applied = applied;
             }
+            job->finished.notify_all();
+        }).detach();
+        std::unique_lock lock(job->lock);
+        while (!job->finished.wait_for(lock, std::chrono::milliseconds(50),
+                                       [&] { return job->done; })) {
+            const std::int64_t since = job->watch.since;
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
+            if (since != 0 && now - since > std::chrono::nanoseconds(kStalledRead).count())
+                return false;
         }
-        xcb_ungrab_server(c);
-        if (pixmap != XCB_NONE)
-            xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-        return NoErrorsSoFar(c);
+        return job->applied;
     }
 };
 
