@@ -94,6 +94,8 @@ std::optional<BmpLayout> PictureFile::PlainBitmap() const
 
 void PictureFile::WillNeed(std::uint64_t first, std::uint64_t end) const
 {
+    // Read-ahead is started here, and on a network mount that can wait too.
+    const Reading reading(watch_);
     if (end > first)
         ::posix_fadvise(fd_, static_cast<off_t>(first), static_cast<off_t>(end - first),
                         POSIX_FADV_WILLNEED);
