@@ -94,13 +94,13 @@ private:
     static int Indent(const QModelIndex& index) { return index.data(kLevelRole).toInt() * kIndent; }
 };
 
-// Nothing that could not be stored or shown unchanged is entered.
+// A folder whose path could not be stored in the schedule is not entered.
 bool IsEnterable(const std::string& folder)
 {
     for (const char c : folder)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
-    return ToSystem(FromSystem(folder)) == folder;
+    return true;
 }
 
 std::string StartingFolder()

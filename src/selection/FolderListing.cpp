@@ -65,14 +65,19 @@ bool IsListableName(std::string_view name)
 {
     if (name.empty() || name.front() == '.')
         return false;
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+    bool plain = true;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
             return false;
-    const QString text = FromSystem(std::string(name));
-    for (const QChar c : text)
-        if (c.category() == QChar::Other_Control)
-            return false;
-    return ToSystem(text) == name;
+        plain = plain && byte < 0x80;
+    }
+    if (plain)
+        return true;
+    // Control characters beyond ASCII (NEL and the rest of C1).
+    const QString text = FromSystem(name);
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 void SortNames(std::vector<std::string>& names)

@@ -15,10 +15,9 @@ inline constexpr char kFolderSeparator = '/';
 // "*" and "?" wildcards, letters compared without regard to case.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
-// A name the lists may show: not hidden (no leading dot), no control
-// characters (a line break could not be stored in the schedule) and
-// unchanged by the trip to the widgets' text and back (otherwise the path
-// taken from the list would name another file).
+// A name the lists may show: not hidden (no leading dot) and no control
+// characters (a line break could not be stored in the schedule). Any other
+// bytes are fine: they come back from the widgets unchanged.
 bool IsListableName(std::string_view name);
 
 // Orders names alphabetically without regard to case; names that differ

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "app/Text.h"
+
 namespace pictoday {
 
 const char* URLPrefix(TURLType type)
@@ -42,8 +44,7 @@ TURLLabel::TURLLabel(const QString& caption, TURLType type, IShellOpen& shell, Q
 
 std::string TURLLabel::Target() const
 {
-    const QByteArray caption = text().toLocal8Bit();
-    return URLTarget(std::string(caption.constData(), std::size_t(caption.size())), type_);
+    return URLTarget(ToSystem(text()), type_);
 }
 
 void TURLLabel::SetColour(const QColor& colour)

@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/Text.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
@@ -149,6 +150,27 @@ TEST_F(DayView, UpdateStoresWithoutShowingAgain)
     QTest::mouseClick(form->UpButton, Qt::LeftButton);
     EXPECT_EQ(ReadBytes(ScheduleFile()), "\r\n[11\\02\\2004]\r\nWall=/pics/new one.bmp\r\nTile=-1\r\n");
     EXPECT_TRUE(box.shown.empty());
+}
+
+// A name that is not UTF-8 names its file all the way: shown, stored back
+// by Update and handed to the desktop as the same bytes.
+TEST_F(DayView, NamesInAnyEncodingComeBackByteForByte)
+{
+    const std::string wall = "/pictures/caf\xe9 \xc3\xa9\x80.bmp";
+    const std::string schedule = "\r\n[29\\02\\2004]\r\nWall=" + wall + "\r\nTile=1\r\n";
+    WriteSchedule(schedule);
+    Start();
+    EXPECT_EQ(ToSystem(Edit()), wall);
+    EXPECT_EQ(Edit().left(13), "/pictures/caf") << "the valid part reads as text";
+    ASSERT_FALSE(wallpaper.calls.empty());
+    EXPECT_EQ(wallpaper.calls.back().path, wall);
+
+    form->DisplayGroup->SetItemIndex(0);
+    QTest::mouseClick(form->UpButton, Qt::LeftButton);
+    EXPECT_EQ(ReadBytes(ScheduleFile()),
+              "\r\n[29\\02\\2004]\r\nWall=" + wall + "\r\nTile=0\r\n");
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_EQ(wallpaper.calls.back().path, wall);
 }
 
 TEST_F(DayView, MonthInformationFillsTheViewOncePerMonthOfTheRequest)

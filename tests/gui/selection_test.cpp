@@ -14,6 +14,7 @@
 #include "Doubles.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/Text.h"
 #include "platform/RegistryStore.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
@@ -83,7 +84,7 @@ std::vector<std::string> Items(const QListWidget* list)
 {
     std::vector<std::string> items;
     for (int i = 0; i < list->count(); ++i)
-        items.push_back(list->item(i)->text().toStdString());
+        items.push_back(ToSystem(list->item(i)->text()));
     return items;
 }
 
@@ -194,11 +195,11 @@ TEST(FolderListing, FileNamesFollowTheListRules)
         "b.BMP",         "a.bmp",         "C.Bmp",       "_under.bmp", "notes.txt",
         ".hidden.bmp",   "line\nfeed.bmp", "cr\r.bmp",   "tab\t.bmp",  "del\x7f.bmp",
         "c1\xc2\x85.bmp" /* NEL, a control character beyond ASCII */,
-        "bad\xff.bmp" /* no text form */, "\xc3\xa9t\xc3\xa9.bmp" /* "été" */,
+        "bad\xff.bmp" /* not UTF-8 */, "\xc3\xa9t\xc3\xa9.bmp" /* "été" */,
         "A.bmp",         "x.bmpx",
     };
-    const std::vector<std::string> expected = {"_under.bmp", "A.bmp", "a.bmp", "b.BMP", "C.Bmp",
-                                               "\xc3\xa9t\xc3\xa9.bmp"};
+    const std::vector<std::string> expected = {"_under.bmp", "A.bmp", "a.bmp", "b.BMP", "bad\xff.bmp",
+                                               "C.Bmp", "\xc3\xa9t\xc3\xa9.bmp"};
     EXPECT_EQ(SelectFileNames(names, "*.bmp"), expected);
 }
 
@@ -276,10 +277,11 @@ TEST_F(Selection, ListsTheFolderByTheRules)
     std::filesystem::create_symlink(pics + "/gone", pics + "/dangling.bmp");
 
     form->RestoreFolder(pics);
-    const std::vector<std::string> expected = {"a.bmp", "b.BMP", "C.Bmp", "link.bmp", "ro.bmp"};
+    const std::vector<std::string> expected = {"a.bmp",    "b.BMP",  "bad\xff.bmp", "C.Bmp",
+                                               "link.bmp", "ro.bmp"};
     EXPECT_EQ(form->FileListBox1->Names(), expected);
     EXPECT_EQ(Items(form->ListBox1), expected);
-    EXPECT_EQ(form->windowTitle(), "5 wallpaper(s) available");
+    EXPECT_EQ(form->windowTitle(), "6 wallpaper(s) available");
     EXPECT_EQ(form->Directory(), pics);
 }
 
@@ -447,6 +449,45 @@ TEST_F(Selection, PickerPutsFolderSlashNameIntoTheEditOnly)
     EXPECT_TRUE(box.shown.empty());
     EXPECT_TRUE(appBox.shown.empty());
     EXPECT_EQ(wallpaper.calls.size(), applied);
+}
+
+// Names are bytes: a folder or bitmap whose name is not UTF-8 is listed,
+// entered, picked and scheduled under its own name.
+TEST_F(Selection, NamesInAnyEncodingAreEnteredPickedAndScheduled)
+{
+    const std::string top = Folder("top", {});
+    const std::string latin = Folder("top/caf\xe9", {"r\xe9sum\xe9.bmp", "\xff\x80.bmp"});
+    Show();
+    form->RestoreFolder(top);
+    TDirectoryListBox* list = form->DirectoryListBox1;
+    const int here = list->CurrentFolderRow();
+    ASSERT_EQ(list->count(), here + 2);
+    EXPECT_EQ(ToSystem(list->item(here + 1)->text()), "caf\xe9");
+    DoubleClickRow(list, here + 1);
+    ASSERT_EQ(form->Directory(), latin);
+    const std::vector<std::string> names = {"r\xe9sum\xe9.bmp", "\xff\x80.bmp"};
+    EXPECT_EQ(Items(form->ListBox1), names);
+
+    DoubleClickRow(form->ListBox1, 1);
+    EXPECT_EQ(ToSystem(main->BMPEdit->text()), latin + "/\xff\x80.bmp");
+
+    main->Calendar1->setSelectedDate(QDate(2004, 2, 15));
+    ClickCreate();
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, kDone);
+    box.shown.clear();
+    std::set<std::string> drawn;
+    for (int d = 0; d < kScheduleDays; ++d)
+        drawn.insert(ReadScheduleEntry(fs, ScheduleFile(), AddDays(year{2004} / 2 / 15, d))->Wall);
+    EXPECT_EQ(drawn, (std::set<std::string>{latin + "/" + names[0], latin + "/" + names[1]}));
+
+    // The stored folder comes back the same way.
+    form->RestoreFolder(top);
+    form->RestoreFolder(latin);
+    EXPECT_EQ(form->Directory(), latin);
+    EXPECT_EQ(list->FolderAt(list->CurrentFolderRow()), latin);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(appBox.shown.empty());
 }
 
 // ------------------------------------------------------------ the generator

@@ -11,6 +11,7 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/Text.h"
 #include "selection/SelUnit.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
@@ -84,6 +85,24 @@ TEST_F(Settings, FirstStartUsesTheDefaultsAndTheFirstCloseWritesTypedValues)
     EXPECT_EQ(Get("Run")->data, Dword(0));
     EXPECT_EQ(Get("Ledit")->type, REG_SZ);
     EXPECT_EQ(Get("Ledit")->data, std::string("/pics/été.bmp") + '\0');
+}
+
+TEST_F(Settings, TheFileNameKeepsItsBytes)
+{
+    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 24));
+        Start();
+        form->BMPEdit->setText(FromSystem(name));
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(Get("Ledit")->data == name + '\0');
+    }
+    // Read back when the start-up stops before today's entry replaces it.
+    std::filesystem::create_directory(tmp / "data");
+    WriteBytes(tmp / "data/shedule.dat", "");
+    fs.failReads = true;
+    Start();
+    EXPECT_TRUE(ToSystem(form->BMPEdit->text()) == std::end(names)[-1]);
 }
 
 TEST_F(Settings, StoredValuesAreRestoredAndTodaysEntryReplacesTheFileName)

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <set>
 
 #include "Helpers.h"
@@ -176,6 +177,22 @@ TEST_F(Sway, TheConfiguredBackgroundColourIsKept)
         ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred)) << c.config;
         EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center", c.colour})) << c.config;
     }
+}
+
+// A name that is not UTF-8 cannot be spelt in sway's command text: the link
+// holds its own bytes, so it still names that very file.
+TEST_F(Sway, NamesThatAreNotUtf8ArriveThroughALinkToTheirOwnBytes)
+{
+    const std::string path = data_ / "caf\xe9 \xff.bmp";
+    WriteBytes(path, "BM");
+    ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred));
+    const Args arguments = Arguments();
+    ASSERT_GE(arguments.size(), 5u);
+    EXPECT_EQ(std::filesystem::read_symlink(arguments[3]).string(), path);
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9/._+-]+\\.bmp$")
+                    .match(QString::fromStdString(arguments[3]))
+                    .hasMatch())
+        << arguments[3];
 }
 
 TEST_F(Sway, RefusalOrNoSwaymsgIsAFailure)

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -12,6 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <unistd.h>
 
 #include "platform/wallpaper/BackEnds.h"
 
@@ -40,8 +40,19 @@ std::uint32_t Fnv1a(const std::string& text)
     return hash;
 }
 
+// The part after the last dot of the file name, as bytes.
+std::string Suffix(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot + 1);
+}
+
 // Any other name reaches sway through a plainly named link in the runtime
-// folder; earlier links are removed, only the newest is in use.
+// folder; earlier links are removed, only the newest is in use. The link
+// holds the path's own bytes, whatever their encoding.
 std::optional<std::string> PlainLinkTo(const std::string& path)
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -50,19 +61,16 @@ std::optional<std::string> PlainLinkTo(const std::string& path)
     const QString folder = runtime + QStringLiteral("/pictoday");
     if (!QDir().mkpath(folder))
         return std::nullopt;
-    const std::string suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toStdString();
+    const std::string suffix = Suffix(path);
     std::string name = "wallpaper-" + QByteArray::number(Fnv1a(path), 16).toStdString();
     if (!suffix.empty() && PlainForSway(suffix))
         name += "." + suffix;
-    const QString link = folder + QLatin1Char('/') + QString::fromStdString(name);
     QDir dir(folder);
     for (const QString& old :
          dir.entryList({QStringLiteral("wallpaper-*")}, QDir::Files | QDir::System | QDir::Hidden))
         dir.remove(old);
-    if (!QFile::link(QFile::decodeName(path.c_str()), link))
-        return std::nullopt;
-    const std::string linkPath = QFile::encodeName(link).toStdString();
-    if (!PlainForSway(linkPath))
+    const std::string linkPath = QFile::encodeName(folder).toStdString() + '/' + name;
+    if (!PlainForSway(linkPath) || symlink(path.c_str(), linkPath.c_str()) != 0)
         return std::nullopt;
     return linkPath;
 }
