@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "app/Application.h"
 #include "app/Pictures.h"
@@ -104,6 +105,9 @@ void TMainForm::BuildLayout()
     Label1->adjustSize();
     BMPEdit = new QLineEdit(WallBox);
     BMPEdit->setGeometry(7, 34, 186, 21);
+    // A line edit cuts at 32,767 characters by default, and the name shown
+    // is stored again by Update and at close.
+    BMPEdit->setMaxLength(std::numeric_limits<int>::max());
     BrowseButton = new QToolButton(WallBox);
     BrowseButton->setText(QStringLiteral("..."));
     BrowseButton->setToolTip(QStringLiteral("Browse"));

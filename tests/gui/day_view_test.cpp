@@ -173,6 +173,29 @@ TEST_F(DayView, NamesInAnyEncodingComeBackByteForByte)
     EXPECT_EQ(wallpaper.calls.back().path, wall);
 }
 
+// A line edit cuts at 32,767 characters unless told otherwise. (Compared
+// whole, not printed: a failure would fill the log.)
+TEST_F(DayView, LongNamesAreNeverCut)
+{
+    const std::string wall = "/" + std::string(40000 - 5, 'w') + ".bmp";
+    const std::string section = "\r\n[29\\02\\2004]\r\nWall=" + wall + "\r\nTile=1\r\n";
+    WriteSchedule(section);
+    Start();
+    EXPECT_EQ(Edit().size(), qsizetype(wall.size()));
+    QTest::mouseClick(form->UpButton, Qt::LeftButton);
+    EXPECT_TRUE(ReadBytes(ScheduleFile()) == section);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_TRUE(wallpaper.calls.back().path == wall);
+
+    // Typed or picked onto the end of a long name, nothing is dropped either.
+    form->BMPEdit->end(false);
+    QTest::keyClicks(form->BMPEdit, "x");
+    EXPECT_TRUE(ToSystem(Edit()) == wall + "x");
+    chooser.answer = wall + wall;
+    QTest::mouseClick(form->BrowseButton, Qt::LeftButton);
+    EXPECT_TRUE(ToSystem(Edit()) == wall + wall);
+}
+
 TEST_F(DayView, MonthInformationFillsTheViewOncePerMonthOfTheRequest)
 {
     WriteSchedule(kSchedule);

@@ -87,9 +87,9 @@ TEST_F(Settings, FirstStartUsesTheDefaultsAndTheFirstCloseWritesTypedValues)
     EXPECT_EQ(Get("Ledit")->data, std::string("/pics/été.bmp") + '\0');
 }
 
-TEST_F(Settings, TheFileNameKeepsItsBytes)
+TEST_F(Settings, TheFileNameKeepsItsBytesAndItsLength)
 {
-    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp"};
+    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp", "/caf\xe9" + std::string(40000, 'l')};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 24));
         Start();
