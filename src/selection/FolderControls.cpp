@@ -134,11 +134,26 @@ void TFileListBox::SetDirectory(const std::string& folder)
 
 void TFileListBox::Reread()
 {
-    names_ = directory_.empty() ? std::vector<std::string>()
-                                : SelectFileNames(ReadFileNames(directory_), mask_);
+    std::optional<FolderContents> contents;
+    if (!directory_.empty())
+        contents = ReadFolder(directory_, mask_);
+    if (!contents)
+        contents.emplace();
+    Show(std::move(contents->Files), std::move(contents->FileTexts));
+}
+
+void TFileListBox::Take(const std::string& folder, FolderContents& contents)
+{
+    directory_ = folder;
+    Show(std::move(contents.Files), std::move(contents.FileTexts));
+}
+
+void TFileListBox::Show(std::vector<std::string> names, QStringList texts)
+{
+    names_ = std::move(names);
+    texts_ = std::move(texts);
     clear();
-    for (const auto& name : names_)
-        addItem(FromSystem(name));
+    addItems(texts_);
 }
 
 void TFileListBox::ApplyFilePath(const std::string& path)
@@ -150,7 +165,7 @@ void TFileListBox::ApplyFilePath(const std::string& path)
         return;
     }
     const std::string folder = NormalizeFolder(path);
-    if (!IsEnterable(folder) || !ReadSubfolders(folder))
+    if (!IsEnterable(folder) || !ReadFolder(folder, {}))
         CannotOpen(folder);
     SetDirectory(folder);
 }
@@ -248,7 +263,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent)
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     directory_ = StartingFolder();
-    Fill(ReadSubfolders(directory_).value_or(std::vector<std::string>()));
+    Fill(ReadFolder(directory_, {}).value_or(FolderContents()).Subfolders);
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* list)
@@ -271,17 +286,18 @@ void TDirectoryListBox::SetDirectory(const std::string& folder)
         return;
     if (!IsEnterable(target))
         CannotOpen(target);
-    const auto subfolders = ReadSubfolders(target);
-    if (!subfolders)
+    // One read of the folder serves both lists.
+    auto contents = ReadFolder(target, fileList_ ? fileList_->Mask() : std::string());
+    if (!contents)
         CannotOpen(target);
 
     directory_ = target;
-    Fill(*subfolders);
+    Fill(contents->Subfolders);
     if (drives_)
         drives_->FollowFolder(directory_);
     // The file list is read before anyone hears of the change.
     if (fileList_)
-        fileList_->SetDirectory(directory_);
+        fileList_->Take(directory_, *contents);
     emit Change();
 }
 

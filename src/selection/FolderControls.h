@@ -9,6 +9,7 @@
 
 namespace pictoday {
 
+struct FolderContents;
 class TDirectoryListBox;
 
 // Receives an error of a move the user made in a folder control. Without
@@ -29,6 +30,8 @@ public:
     void SetDirectory(const std::string& folder);
     void Reread();
     const std::vector<std::string>& Names() const { return names_; }
+    // The names as the list shows them.
+    const QStringList& Texts() const { return texts_; }
 
     // Moves the linked folder list, and through it this list, to the path.
     // Empty moves nothing; a folder that cannot be entered raises.
@@ -36,9 +39,14 @@ public:
 
 private:
     friend class TDirectoryListBox;
+    // What the linked folder list has just read of the folder.
+    void Take(const std::string& folder, FolderContents& contents);
+    void Show(std::vector<std::string> names, QStringList texts);
+
     std::string mask_ = "*";
     std::string directory_;
     std::vector<std::string> names_;
+    QStringList texts_;
     TDirectoryListBox* dirList_ = nullptr;
 };
 

@@ -5,7 +5,6 @@
 #include <QString>
 #include <algorithm>
 #include <filesystem>
-#include <numeric>
 #include <system_error>
 
 #include "app/Text.h"
@@ -80,22 +79,36 @@ bool IsListableName(std::string_view name)
                         [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-void SortNames(std::vector<std::string>& names)
+void SortNames(std::vector<std::string>& names, QStringList* texts)
 {
-    std::vector<QString> texts;
-    texts.reserve(names.size());
-    for (const auto& name : names)
-        texts.push_back(FromSystem(name));
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int c = QString::compare(texts[a], texts[b], Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : names[a] < names[b];
+    // One key per name, folded once: comparing keys is then a plain
+    // comparison of their units.
+    struct Entry {
+        QString text, key;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QString text = FromSystem(names[i]);
+        QString key = text.toCaseFolded();
+        entries.push_back({std::move(text), std::move(key), i});
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        const int c = QStringView(a.key).compare(QStringView(b.key));
+        return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(names[i]));
+    if (texts) {
+        texts->clear();
+        texts->reserve(qsizetype(names.size()));
+    }
+    for (Entry& entry : entries) {
+        sorted.push_back(std::move(names[entry.index]));
+        if (texts)
+            texts->push_back(std::move(entry.text));
+    }
     names = std::move(sorted);
 }
 
@@ -159,34 +172,28 @@ std::string FolderName(const std::string& folder)
     return folder.substr(cut + 1);
 }
 
-std::vector<std::string> ReadFileNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error), end;
-    for (; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError))
-            names.push_back(it->path().filename().string());
-    }
-    return names;
-}
-
-std::optional<std::vector<std::string>> ReadSubfolders(const std::string& folder)
+std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask)
 {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error), end;
     if (error)
         return std::nullopt;
-    std::vector<std::string> names;
+    FolderContents contents;
     for (; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
         std::string name = it->path().filename().string();
-        if (it->is_directory(typeError) && IsListableName(name))
-            names.push_back(std::move(name));
+        // The name first: it rules most entries out without asking the
+        // disk what they are.
+        if (!IsListableName(name))
+            continue;
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            contents.Subfolders.push_back(std::move(name));
+        else if (!mask.empty() && MatchesMask(name, mask) && it->is_regular_file(typeError))
+            contents.Files.push_back(std::move(name));
     }
-    SortNames(names);
-    return names;
+    SortNames(contents.Subfolders);
+    SortNames(contents.Files, &contents.FileTexts);
+    return contents;
 }
 
 std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes)

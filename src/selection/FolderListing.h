@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 bool IsListableName(std::string_view name);
 
 // Orders names alphabetically without regard to case; names that differ
-// only in case keep a fixed order.
-void SortNames(std::vector<std::string>& names);
+// only in case keep a fixed order. With texts, also gives the text each
+// sorted name shows as.
+void SortNames(std::vector<std::string>& names, QStringList* texts = nullptr);
 
 // The names of a file list: the listable ones that match the mask, sorted.
 std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::string_view mask);
@@ -38,12 +40,17 @@ std::vector<std::string> FolderChain(const std::string& folder);
 // The last part of a folder text, "/" for the root.
 std::string FolderName(const std::string& folder);
 
-// Names of the regular files in a folder (links followed), unfiltered;
-// empty when the folder cannot be read.
-std::vector<std::string> ReadFileNames(const std::string& folder);
+// What one read of a folder finds: the listable subfolders, and the
+// listable regular files that match the mask with the texts they show as,
+// each sorted. Links are followed.
+struct FolderContents {
+    std::vector<std::string> Subfolders;
+    std::vector<std::string> Files;
+    QStringList FileTexts;
+};
 
-// Listable subfolder names, sorted; nothing when the folder cannot be read.
-std::optional<std::vector<std::string>> ReadSubfolders(const std::string& folder);
+// Nothing when the folder cannot be read; an empty mask lists no files.
+std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask);
 
 // A mounted volume as the drive box judges it.
 struct MountedVolume {

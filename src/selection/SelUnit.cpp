@@ -1,10 +1,13 @@
 #include "selection/SelUnit.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+#include <array>
 
 #include "app/Application.h"
 #include "app/MainUnit.h"
@@ -30,6 +33,35 @@ const std::string kBeforeText = "Wallpaper Schedule:\n\r\n\rPlease..\n\r1)-check
 const std::string kAfterText = "Wallpaper Schedule:\n\r\n\rPlease..\n\r3)-select the directory "
                                "where to find all the available wallpapers.\n\r...And then click "
                                "on the Create button!";
+
+// Every row of the list is one line of text, so the rows share one size
+// (the list's uniform item sizes), which spares measuring each of them: a
+// folder of many thousand names otherwise spends most of its change there.
+// The view takes that size from the last row, so the last row is given the
+// width of the widest name, estimated from its characters' advances, for
+// the scroll range to reach the end of every name.
+void SizeRowsByTheWidest(QListWidget& list)
+{
+    const int rows = list.count();
+    if (rows == 0)
+        return;
+    const QFontMetrics metrics(list.font());
+    std::array<int, 128> ascii{};
+    for (std::size_t c = 0; c < ascii.size(); ++c)
+        ascii[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+    const int other = metrics.maxWidth();
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
+        int width = 0;
+        for (const QChar c : list.item(row)->text())
+            width += c.unicode() < ascii.size() ? ascii[c.unicode()] : other;
+        widest = std::max(widest, width);
+    }
+    QListWidgetItem* last = list.item(rows - 1);
+    const QSize natural = list.sizeHintForIndex(list.indexFromItem(last));
+    const int extra = widest - metrics.horizontalAdvance(last->text());
+    last->setSizeHint(QSize(natural.width() + std::max(0, extra), natural.height()));
+}
 
 } // namespace
 
@@ -59,6 +91,7 @@ TSelectionForm::TSelectionForm(TMainForm& mainForm, SelectionServices services, 
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(8, 152, 245, 122);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
     FileListBox1 = new TFileListBox(this);
     FileListBox1->setGeometry(136, 168, 97, 89);
     FileListBox1->setVisible(false);
@@ -120,8 +153,8 @@ void TSelectionForm::FormShow()
 void TSelectionForm::DirectoryListBox1Change()
 {
     ListBox1->clear();
-    for (const auto& name : FileListBox1->Names())
-        ListBox1->addItem(FromSystem(name));
+    ListBox1->addItems(FileListBox1->Texts());
+    SizeRowsByTheWidest(*ListBox1);
     setWindowTitle(QString::number(ListBox1->count()) + QStringLiteral(" wallpaper(s) available"));
 }
 

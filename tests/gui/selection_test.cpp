@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -283,6 +285,26 @@ TEST_F(Selection, ListsTheFolderByTheRules)
     EXPECT_EQ(Items(form->ListBox1), expected);
     EXPECT_EQ(form->windowTitle(), "6 wallpaper(s) available");
     EXPECT_EQ(form->Directory(), pics);
+}
+
+// The rows share one size, taken from the last: the widest name must still
+// be reachable by scrolling wherever it stands in the list.
+TEST_F(Selection, EveryNameCanBeScrolledIntoView)
+{
+    const std::string wide = "a " + std::string(120, 'W') + ".bmp";
+    const std::string pics = Folder("pics", {"z.bmp", "m.bmp"});
+    Touch(pics + "/" + wide);
+    Show();
+    form->RestoreFolder(pics);
+    ASSERT_EQ(Items(form->ListBox1), (std::vector<std::string>{wide, "m.bmp", "z.bmp"}));
+    QApplication::processEvents();
+    const QScrollBar* bar = form->ListBox1->horizontalScrollBar();
+    const int shown = form->ListBox1->viewport()->width();
+    const int needed = QFontMetrics(form->ListBox1->font()).horizontalAdvance(FromSystem(wide));
+    EXPECT_GE(bar->maximum() + shown, needed);
+    for (int row = 0; row < form->ListBox1->count(); ++row)
+        EXPECT_EQ(form->ListBox1->visualItemRect(form->ListBox1->item(row)).height(),
+                  form->ListBox1->visualItemRect(form->ListBox1->item(0)).height());
 }
 
 TEST_F(Selection, FolderWithoutBitmapsCountsZeroAndCreateDoesNothing)
