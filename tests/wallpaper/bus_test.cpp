@@ -160,6 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
         PlasmaCase{"Default5", "5.27.11", false, WallpaperStyle::Centred, "org.kde.image", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The URL is encoded from the bytes, so a name that is not UTF-8 still
+// names its own file.
+TEST_F(Plasma, NamesThatAreNotUtf8ReachTheShellAsTheirBytes)
+{
+    FakeDesktop shell({"plasma", QString::fromStdString(log_), "6.6.0", "1"});
+    ASSERT_TRUE(shell.ready());
+    ForceWallpaperBackEnd("kde");
+    const std::string path = dir_ / "caf\xe9 \xff.bmp";
+    ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred));
+    const QJsonArray desktops = LastRun();
+    ASSERT_EQ(desktops.size(), 1);
+    const QString image = desktops[0]
+                              .toObject()
+                              .value("config")
+                              .toObject()
+                              .value("Wallpaper/org.kde.image/General/Image")
+                              .toString();
+    ASSERT_TRUE(image.startsWith("file:///")) << image.toStdString();
+    EXPECT_EQ(QByteArray::fromPercentEncoding(image.mid(7).toLatin1()).toStdString(), path);
+}
+
 TEST_F(Plasma, FailingScriptOrNoShellIsAFailure)
 {
     ForceWallpaperBackEnd("kde");

@@ -111,6 +111,30 @@ TEST_P(GSettingsDesktop, StoresThePictureAndModeThenResets)
     EXPECT_EQ(Stored(d.schema, "picture-options"), defaultOptions);
 }
 
+// A name that is not UTF-8: a URI spells out its bytes; a plain-path key
+// (a GSettings string holds UTF-8 only) is refused and left as it was,
+// never set to another file's name.
+TEST_P(GSettingsDesktop, NamesThatAreNotUtf8NameTheirFileOrAreRefused)
+{
+    const Desktop& d = GetParam();
+    TempDir dir;
+    const std::string path = dir / "caf\xe9 \xff.bmp";
+    WriteBytes(dir / "path", path);
+    const std::string before = Stored(d.schema, d.pictureKey);
+    const int status = ApplyInChild(d.backEnd, "@" + (dir / "path"), "centred");
+    if (!d.uri) {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(Stored(d.schema, d.pictureKey), before);
+        return;
+    }
+    ASSERT_EQ(status, 0);
+    const std::string uri = Stored(d.schema, d.pictureKey);
+    const QUrl url(QString::fromStdString(uri), QUrl::StrictMode);
+    EXPECT_EQ(url.scheme(), "file") << uri;
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    EXPECT_EQ(QByteArray::fromPercentEncoding(encoded).toStdString(), path) << uri;
+}
+
 TEST_P(GSettingsDesktop, MissingSchemaIsAFailureNotAnAbort)
 {
     TempDir empty;

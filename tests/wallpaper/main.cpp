@@ -2,25 +2,32 @@
 #include <QTimer>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <gtest/gtest.h>
 
 #include "platform/Wallpaper.h"
 
-// `wallpaper_tests --apply BACKEND PATH|- centred|tiled [PEAK_FILE]` applies
-// once and exits 0 (applied at once) or 1 (not), so a test can run a back end
-// under an environment of its own, GSettings' being fixed at a process's
-// first use. A desktop that is not ready yet is given its retries before the
-// exit. PEAK_FILE receives the process's peak resident memory ("VmHWM:" of
-// /proc/self/status), which, unlike the rusage of a spawned child, counts
-// nothing of the parent's.
+// `wallpaper_tests --apply BACKEND PATH|@FILE|- centred|tiled [PEAK_FILE]`
+// applies once and exits 0 (applied at once) or 1 (not), so a test can run a
+// back end under an environment of its own, GSettings' being fixed at a
+// process's first use. A desktop that is not ready yet is given its retries
+// before the exit. @FILE gives the path as the bytes of that file, for a path
+// that is not UTF-8 (arguments pass through QString). PEAK_FILE receives the
+// process's peak resident memory ("VmHWM:" of /proc/self/status), which,
+// unlike the rusage of a spawned child, counts nothing of the parent's.
 int main(int argc, char** argv)
 {
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--apply") == 0) {
         QCoreApplication app(argc, argv);
         pictoday::ForceWallpaperBackEnd(argv[2]);
-        const std::optional<std::string> path =
-            std::strcmp(argv[3], "-") == 0 ? std::nullopt : std::optional<std::string>(argv[3]);
+        std::optional<std::string> path;
+        if (argv[3][0] == '@') {
+            std::ifstream file(argv[3] + 1, std::ios::binary);
+            path.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        } else if (std::strcmp(argv[3], "-") != 0) {
+            path = argv[3];
+        }
         const auto style = std::strcmp(argv[4], "tiled") == 0 ? pictoday::WallpaperStyle::Tiled
                                                               : pictoday::WallpaperStyle::Centred;
         const bool applied = pictoday::ApplyDesktopWallpaper(path, style);
