@@ -316,8 +316,13 @@ void TMainForm::Calendar1GetMonthInfo(int /*month*/) { ShowEntryForSelectedDate(
 
 void TMainForm::UpButtonClick()
 {
-    StoreScheduleEntry(services_.Files, paths_, ToSystem(BMPEdit->text()),
-                       DisplayGroup->ItemIndex(), SelectedDate());
+    // One save for the Wall and the Tile: the file never holds the day's new
+    // Wall without its Tile, and a slow disk flushes once.
+    const std::string wall = ToSystem(BMPEdit->text());
+    TIniFile32 ini = OpenScheduleForWriting(services_.Files, paths_);
+    TIniFile32::DeferredSave once(ini);
+    StoreScheduleEntry(ini, wall, DisplayGroup->ItemIndex(), SelectedDate());
+    once.Commit();
 }
 
 void TMainForm::BrowseButtonClick()

@@ -1,6 +1,7 @@
 #include "schedule/Generator.h"
 
 #include "schedule/IniFiles32.h"
+#include "schedule/Schedule.h"
 
 namespace pictoday {
 
@@ -22,9 +23,14 @@ void GenerateSchedule(IFileSystem& files, const ProgramPaths& paths, const std::
         return;
     // Whether the folder could be made is not looked at: the first save
     // reports a missing folder with the file's name.
-    if (!files.DirectoryExists(paths.DataDir))
-        files.CreateDir(paths.DataDir);
-    TIniFile32 ini(paths.ScheduleFile, files);
+    TIniFile32 ini = OpenScheduleForWriting(files, paths);
+    GenerateSchedule(ini, folder, names, start, displayMode, random, separator);
+}
+
+void GenerateSchedule(TIniFile32& ini, const std::string& folder,
+                      const std::vector<std::string>& names, const Date& start,
+                      std::int32_t displayMode, TRandom& random, char separator)
+{
     const int count = int(names.size());
     for (int day = 0; day < kScheduleDays; ++day) {
         const std::string section = DateKey(AddDays(start, day));

@@ -5,6 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "schedule/DateKey.h"
+#include "schedule/IniFiles32.h"
 #include "schedule/Paths.h"
 #include "schedule/Random.h"
 
@@ -23,6 +24,12 @@ std::string WallpaperPath(const std::string& folder, const std::string& name, ch
 // each write saving the whole file. An empty list writes nothing. The
 // engine's errors end the generation where they occur.
 void GenerateSchedule(IFileSystem& files, const ProgramPaths& paths, const std::string& folder,
+                      const std::vector<std::string>& names, const Date& start,
+                      std::int32_t displayMode, TRandom& random, char separator);
+
+// The 32 days' writes alone, through an engine the caller holds (see
+// OpenScheduleForWriting); names must not be empty.
+void GenerateSchedule(TIniFile32& ini, const std::string& folder,
                       const std::vector<std::string>& names, const Date& start,
                       std::int32_t displayMode, TRandom& random, char separator);
 

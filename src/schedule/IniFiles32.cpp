@@ -1,6 +1,7 @@
 #include "schedule/IniFiles32.h"
 
 #include <cstring>
+#include <utility>
 
 #include "schedule/Errors.h"
 #include "schedule/IntConv.h"
@@ -379,7 +380,25 @@ void TIniFile32::WriteString(const std::string& section, const std::string& key,
     lastSection_ = section;
     lastHeader_ = header;
     haveLast_ = true;
-    Save();
+    if (deferred_)
+        pending_ = true;
+    else
+        Save();
+}
+
+TIniFile32::DeferredSave::DeferredSave(TIniFile32& ini) : ini_(ini)
+{
+    ini_.deferred_ = true;
+    ini_.pending_ = false;
+}
+
+TIniFile32::DeferredSave::~DeferredSave() { ini_.deferred_ = false; }
+
+void TIniFile32::DeferredSave::Commit()
+{
+    ini_.deferred_ = false;
+    if (std::exchange(ini_.pending_, false))
+        ini_.Save();
 }
 
 void TIniFile32::WriteInteger(const std::string& section, const std::string& key,

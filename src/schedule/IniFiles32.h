@@ -9,9 +9,27 @@
 namespace pictoday {
 
 // The schedule's INI engine: holds the file's bytes, reads the file once
-// when constructed and rewrites it whole after every write.
+// when constructed and rewrites it whole after every write, unless a
+// DeferredSave holds the saves back.
 class TIniFile32 {
 public:
+    // While it lives, the engine's writes change its bytes only; Commit then
+    // saves them once, exactly the bytes the last of those saves would have
+    // written. Left without Commit (an error ended the action), nothing of
+    // the action reaches the file.
+    class DeferredSave {
+    public:
+        explicit DeferredSave(TIniFile32& ini);
+        ~DeferredSave();
+        DeferredSave(const DeferredSave&) = delete;
+        DeferredSave& operator=(const DeferredSave&) = delete;
+        // Saves when a write was made since the scope began; fails as Save.
+        void Commit();
+
+    private:
+        TIniFile32& ini_;
+    };
+
     // Loads the file when one exists at the path.
     TIniFile32(std::string path, IFileSystem& files);
 
@@ -49,6 +67,9 @@ private:
     std::string path_;
     IFileSystem& files_;
     std::string content_;
+    // Inside a DeferredSave: whether a write is waiting for its save.
+    bool deferred_ = false;
+    bool pending_ = false;
     // content_ is known to be what Save writes: every line ends in CR LF.
     bool joined_ = false;
     // A day's Wall and Tile sit under one header: the last one found is

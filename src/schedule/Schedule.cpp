@@ -17,15 +17,26 @@ std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::st
     return entry;
 }
 
+TIniFile32 OpenScheduleForWriting(IFileSystem& files, const ProgramPaths& paths)
+{
+    if (!files.DirectoryExists(paths.DataDir))
+        files.CreateDir(paths.DataDir);
+    return TIniFile32(paths.ScheduleFile, files);
+}
+
+void StoreScheduleEntry(TIniFile32& ini, const std::string& wall, std::int32_t displayMode,
+                        const Date& date)
+{
+    const std::string section = DateKey(date);
+    ini.WriteString(section, "Wall", wall);
+    ini.WriteInteger(section, "Tile", displayMode);
+}
+
 void StoreScheduleEntry(IFileSystem& files, const ProgramPaths& paths, const std::string& wall,
                         std::int32_t displayMode, const Date& date)
 {
-    const std::string section = DateKey(date);
-    if (!files.DirectoryExists(paths.DataDir))
-        files.CreateDir(paths.DataDir);
-    TIniFile32 ini(paths.ScheduleFile, files);
-    ini.WriteString(section, "Wall", wall);
-    ini.WriteInteger(section, "Tile", displayMode);
+    TIniFile32 ini = OpenScheduleForWriting(files, paths);
+    StoreScheduleEntry(ini, wall, displayMode, date);
 }
 
 void TrashSchedule(IFileSystem& files, const std::string& scheduleFile,

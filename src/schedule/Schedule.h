@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "schedule/DateKey.h"
+#include "schedule/IniFiles32.h"
 #include "schedule/Paths.h"
 
 namespace pictoday {
@@ -26,6 +27,14 @@ std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::st
 // first when it is missing.
 void StoreScheduleEntry(IFileSystem& files, const ProgramPaths& paths, const std::string& wall,
                         std::int32_t displayMode, const Date& date);
+
+// The engine of one store or generation: the data folder (one level) is made
+// first when missing, its result not examined, then the file is loaded.
+TIniFile32 OpenScheduleForWriting(IFileSystem& files, const ProgramPaths& paths);
+
+// The day's Wall, then its Tile, through an engine the caller holds.
+void StoreScheduleEntry(TIniFile32& ini, const std::string& wall, std::int32_t displayMode,
+                        const Date& date);
 
 // Deletes the schedule file when it exists and confirm() agrees.
 void TrashSchedule(IFileSystem& files, const std::string& scheduleFile,

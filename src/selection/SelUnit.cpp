@@ -13,6 +13,7 @@
 #include "app/MainUnit.h"
 #include "app/Text.h"
 #include "schedule/Generator.h"
+#include "schedule/Schedule.h"
 #include "selection/FolderControls.h"
 #include "selection/FolderListing.h"
 #include "settings/Registry.h"
@@ -187,8 +188,12 @@ void TSelectionForm::SheduleButtonClick()
         names.push_back(ToSystem(ListBox1->item(i)->text()));
     {
         const HourglassGuard busy(services_.Screen);
-        GenerateSchedule(services_.Files, main_.Paths(), Directory(), names, main_.SelectedDate(),
+        // The 64 writes end in one save; an error on the way writes no day.
+        TIniFile32 ini = OpenScheduleForWriting(services_.Files, main_.Paths());
+        TIniFile32::DeferredSave once(ini);
+        GenerateSchedule(ini, Directory(), names, main_.SelectedDate(),
                          main_.DisplayGroup->ItemIndex(), services_.Random, kFolderSeparator);
+        once.Commit();
     }
     services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);
 }

@@ -51,11 +51,13 @@ struct ChooserDouble final : IFileChooser {
     }
 };
 
-// The real disk, with reads that can be made to fail and are counted.
+// The real disk, with reads that can be made to fail; reads and saves are
+// counted.
 struct CountingFileSystem final : IFileSystem {
     IFileSystem& real = SystemFileSystem();
     bool failReads = false;
     int reads = 0;
+    int saves = 0;
     bool FileExists(const std::string& p) override { return real.FileExists(p); }
     bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
     bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
@@ -67,6 +69,7 @@ struct CountingFileSystem final : IFileSystem {
     }
     bool WriteWholeFile(const std::string& p, std::string_view d) override
     {
+        ++saves;
         return real.WriteWholeFile(p, d);
     }
     bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }

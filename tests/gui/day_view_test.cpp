@@ -139,9 +139,11 @@ TEST_F(DayView, UpdateStoresWithoutShowingAgain)
     // old day while Update stores under the new one.
     QTest::keyClick(View(), Qt::Key_Right);
     ASSERT_EQ(form->Calendar1->selectedDate(), QDate(2004, 2, 11));
+    fs.saves = 0;
     QTest::mouseClick(form->UpButton, Qt::LeftButton);
 
     EXPECT_EQ(ReadBytes(ScheduleFile()), "\r\n[11\\02\\2004]\r\nWall=/pics/new one.bmp\r\nTile=1\r\n");
+    EXPECT_EQ(fs.saves, 1) << "Wall and Tile in one save";
     EXPECT_EQ(Caption(), "Wallpaper of 10\\02\\2004");
     EXPECT_FALSE(ApplyOn());
 

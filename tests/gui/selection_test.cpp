@@ -534,7 +534,9 @@ TEST_F(Selection, GeneratesThirtyTwoConsecutiveDays)
         main->Calendar1->setSelectedDate(ToQDate(c.start));
         main->DisplayGroup->SetItemIndex(c.mode);
         const QString shown = main->BMPEdit->text();
+        fs.saves = 0;
         ClickCreate();
+        EXPECT_EQ(fs.saves, 1) << "the 32 days in one save";
 
         ASSERT_TRUE(std::filesystem::is_directory(main->Paths().DataDir));
         EXPECT_EQ(SectionCount(ScheduleFile()), kScheduleDays);
