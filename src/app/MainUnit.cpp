@@ -296,7 +296,7 @@ void TMainForm::ShowEntryForSelectedDate()
 {
     const Date date = SelectedDate();
     // Read first: a schedule that cannot be read leaves the view untouched.
-    const auto entry = ReadScheduleEntry(services_.Files, paths_.ScheduleFile, date);
+    const auto entry = ReadScheduleEntry(services_.Files, paths_.ScheduleFile, date, scheduleRead_);
     if (entry) {
         BMPEdit->setText(FromSystem(entry->Wall));
         BMPEdit->setCursorPosition(0);

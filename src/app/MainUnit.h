@@ -154,6 +154,8 @@ private:
     MainServices services_;
     ProgramPaths paths_;
     TDayWatch dayWatch_;
+    // Each showing of a day reads the schedule anew, into this same room.
+    FileBuffer scheduleRead_;
 };
 
 } // namespace pictoday

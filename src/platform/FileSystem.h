@@ -1,9 +1,43 @@
 #pragma once
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pictoday {
+
+// Room for a file's bytes that a caller keeps from one read to the next, so
+// that reading a file again allocates nothing; only the last read's bytes
+// mean anything.
+class FileBuffer {
+public:
+    std::string_view View() const { return {data_.get(), size_}; }
+    std::size_t Size() const { return size_; }
+    std::size_t Capacity() const { return capacity_; }
+    // At least `room` bytes after the kept ones, the kept bytes unchanged.
+    char* Grow(std::size_t room)
+    {
+        if (capacity_ - size_ < room) {
+            const std::size_t wanted = size_ + room;
+            const std::size_t capacity = wanted > capacity_ * 2 ? wanted : capacity_ * 2;
+            // Left uninitialised: the read fills it.
+            std::unique_ptr<char[]> data(new char[capacity]);
+            if (size_ != 0)
+                std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void Clear() { size_ = 0; }
+    void Added(std::size_t count) { size_ += count; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
 
 // What the schedule needs of the disk. Paths are byte strings in the
 // system's own encoding.
@@ -20,6 +54,18 @@ public:
     virtual bool CanCreateIn(const std::string& folder) = 0;
     // The whole content, or nothing when the file cannot be opened.
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
+    // The same into a buffer the caller keeps; false when the file cannot be
+    // opened. The buffer's old bytes are gone either way.
+    virtual bool ReadWholeFileInto(const std::string& path, FileBuffer& into)
+    {
+        into.Clear();
+        const auto content = ReadWholeFile(path);
+        if (!content)
+            return false;
+        std::memcpy(into.Grow(content->size()), content->data(), content->size());
+        into.Added(content->size());
+        return true;
+    }
     // Replaces the content in one step: afterwards the file holds either
     // its old bytes or exactly these. False when it could not be done: no
     // new file can be made beside it, or this user could not open it for

@@ -68,6 +68,43 @@ public:
         return content;
     }
 
+    bool ReadWholeFileInto(const std::string& path, FileBuffer& into) override
+    {
+        into.Clear();
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        bool ok = false;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            // One byte more than the file holds: a read that stops short at
+            // exactly the file's size has met its end, so a file that has not
+            // changed since fstat takes one read() and no second one for EOF.
+            const std::size_t expected = std::size_t(st.st_size);
+            into.Grow(expected + 1);
+            for (;;) {
+                const std::size_t room = into.Capacity() - into.Size();
+                const ssize_t n = read(fd, into.Grow(room == 0 ? 65536 : room),
+                                       room == 0 ? 65536 : room);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    ok = n == 0;
+                    break;
+                }
+                into.Added(std::size_t(n));
+                if (into.Size() == expected && std::size_t(n) < room) {
+                    ok = true;
+                    break;
+                }
+            }
+        }
+        close(fd);
+        if (!ok)
+            into.Clear();
+        return ok;
+    }
+
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {
         return posix::ReplaceFile(path, data, 0666 & ~CurrentUmask());

@@ -229,11 +229,27 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files)
     // a fifth of the time. Only a failed read needs the question.
     if (auto content = files_.ReadWholeFile(path_))
         content_ = std::move(*content);
-    else if (files_.FileExists(path_))
+    else
+        OpenFailed();
+}
+
+TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch)
+    : path_(std::move(path)), files_(files)
+{
+    if (files_.ReadWholeFileInto(path_, scratch))
+        borrowed_ = &scratch;
+    else
+        OpenFailed();
+}
+
+// A read that failed where no file is means an empty engine.
+void TIniFile32::OpenFailed() const
+{
+    if (files_.FileExists(path_))
         throw EFOpenError("Cannot open file " + path_);
 }
 
-std::vector<std::string> TIniFile32::SplitLines(const std::string& content)
+std::vector<std::string> TIniFile32::SplitLines(std::string_view content)
 {
     std::vector<std::string> lines;
     std::size_t pos = 0;
@@ -272,14 +288,16 @@ void TIniFile32::Load()
     if (!content)
         throw EFOpenError("Cannot open file " + path_);
     content_ = std::move(*content);
+    borrowed_ = nullptr;
     joined_ = false;
     haveLast_ = false;
 }
 
 void TIniFile32::Save() const
 {
-    const bool ok = (joined_ || IsJoined(content_)) ? files_.WriteWholeFile(path_, content_)
-                                                    : files_.WriteWholeFile(path_, Joined(content_));
+    const std::string_view text = Text();
+    const bool ok = (joined_ || IsJoined(text)) ? files_.WriteWholeFile(path_, text)
+                                                : files_.WriteWholeFile(path_, Joined(text));
     if (!ok)
         throw EFCreateError("Cannot create file " + path_);
 }
@@ -287,7 +305,7 @@ void TIniFile32::Save() const
 std::size_t TIniFile32::HeaderAt(const std::string& section) const
 {
     if (!haveLast_ || section != lastSection_) {
-        lastHeader_ = FindHeaderLine(content_, "[" + section + "]");
+        lastHeader_ = FindHeaderLine(Text(), "[" + section + "]");
         lastSection_ = section;
         haveLast_ = true;
     }
@@ -300,14 +318,15 @@ int TIniFile32::SectionIndex(const std::string& section) const
     if (header == npos)
         return -1;
     int index = 0;
-    for (std::size_t pos = 0; pos < header; pos = LineAt(content_, pos).next)
+    const std::string_view text = Text();
+    for (std::size_t pos = 0; pos < header; pos = LineAt(text, pos).next)
         ++index;
     return index;
 }
 
 TIniFile32::ScanResult TIniFile32::ScanSection(std::size_t header, const std::string& key) const
 {
-    const std::string_view text = content_;
+    const std::string_view text = Text();
     for (std::size_t pos = LineAt(text, header).next; pos < text.size();) {
         const Line span = LineAt(text, pos);
         const std::string_view line = text.substr(pos, span.end - pos);
@@ -335,7 +354,7 @@ std::string TIniFile32::ReadString(const std::string& section, const std::string
     if (!scan.match)
         return defaultValue;
     const std::size_t value = scan.begin + key.size() + 1;
-    return content_.substr(value, scan.end - value);
+    return std::string(Text().substr(value, scan.end - value));
 }
 
 std::int32_t TIniFile32::ReadInteger(const std::string& section, const std::string& key,
@@ -351,6 +370,10 @@ void TIniFile32::WriteString(const std::string& section, const std::string& key,
     if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value))
         throw Exception("Cannot store a value holding a line break in file " + path_);
 
+    if (borrowed_) {
+        content_.assign(borrowed_->View());
+        borrowed_ = nullptr;
+    }
     // From here on every line ends in CR LF, so the file is edited in place.
     if (!joined_) {
         if (!IsJoined(content_)) {

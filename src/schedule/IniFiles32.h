@@ -32,6 +32,9 @@ public:
 
     // Loads the file when one exists at the path.
     TIniFile32(std::string path, IFileSystem& files);
+    // The same, the bytes read into a buffer the caller keeps across reads;
+    // the engine uses it until its first write and must not outlive it.
+    TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch);
 
     void Load();
     void Save() const;
@@ -47,10 +50,10 @@ public:
                       std::int32_t value);
 
     const std::string& FileName() const { return path_; }
-    std::vector<std::string> Lines() const { return SplitLines(content_); }
+    std::vector<std::string> Lines() const { return SplitLines(Text()); }
 
     // The file's lines as Load splits them.
-    static std::vector<std::string> SplitLines(const std::string& content);
+    static std::vector<std::string> SplitLines(std::string_view content);
     // The bytes Save writes for these lines.
     static std::string JoinLines(const std::vector<std::string>& lines);
 
@@ -62,11 +65,15 @@ private:
     };
     // Offset of the section's header line, or npos.
     std::size_t HeaderAt(const std::string& section) const;
+    // The bytes held: the caller's buffer until the first write, then our own.
+    std::string_view Text() const { return borrowed_ ? borrowed_->View() : content_; }
+    void OpenFailed() const;
     ScanResult ScanSection(std::size_t header, const std::string& key) const;
 
     std::string path_;
     IFileSystem& files_;
     std::string content_;
+    const FileBuffer* borrowed_ = nullptr;
     // Inside a DeferredSave: whether a write is waiting for its save.
     bool deferred_ = false;
     bool pending_ = false;

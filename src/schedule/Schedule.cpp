@@ -4,10 +4,10 @@
 
 namespace pictoday {
 
-std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
-                                               const Date& date)
+namespace {
+
+std::optional<ScheduleEntry> EntryOf(const TIniFile32& ini, const Date& date)
 {
-    const TIniFile32 ini(scheduleFile, files);
     const std::string section = DateKey(date);
     ScheduleEntry entry;
     entry.Wall = ini.ReadString(section, "Wall", kNoEntry);
@@ -15,6 +15,20 @@ std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::st
     if (entry.Wall == kNoEntry)
         return std::nullopt;
     return entry;
+}
+
+} // namespace
+
+std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
+                                               const Date& date)
+{
+    return EntryOf(TIniFile32(scheduleFile, files), date);
+}
+
+std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
+                                               const Date& date, FileBuffer& scratch)
+{
+    return EntryOf(TIniFile32(scheduleFile, files, scratch), date);
 }
 
 TIniFile32 OpenScheduleForWriting(IFileSystem& files, const ProgramPaths& paths)

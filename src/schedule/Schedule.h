@@ -22,6 +22,9 @@ struct ScheduleEntry {
 // The day's entry, or nothing when the day has none.
 std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
                                                const Date& date);
+// The same, the file read into a buffer the caller keeps for the next read.
+std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
+                                               const Date& date, FileBuffer& scratch);
 
 // Writes the day's Wall, then its Tile; creates the data folder (one level)
 // first when it is missing.

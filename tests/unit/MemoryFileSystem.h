@@ -9,11 +9,13 @@
 
 // Files and folders in memory: fast enough for a fuzzer's millions of saves
 // and a benchmark of the engine alone. With keepSaves, every save's content
-// is kept, in order, to be looked at afterwards.
+// is kept, in order, to be looked at afterwards. A file in `unreadable`
+// exists but cannot be opened.
 class MemoryFileSystem final : public pictoday::IFileSystem {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
+    std::set<std::string> unreadable;
     std::size_t saveCount = 0;
     bool keepSaves = false;
     std::vector<std::string> saves;
@@ -25,7 +27,7 @@ public:
     std::optional<std::string> ReadWholeFile(const std::string& path) override
     {
         const auto it = files.find(path);
-        return it == files.end() ? std::nullopt : std::optional(it->second);
+        return it == files.end() || unreadable.count(path) ? std::nullopt : std::optional(it->second);
     }
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {
