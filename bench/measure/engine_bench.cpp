@@ -1,7 +1,13 @@
-// The schedule engine on real disk, each operation beside what its file I/O
-// alone costs: reading the file, and as many atomic rewrites of the same
-// bytes as the operation saves. Schedules of one month up to 100 years.
+// The schedule engine on real disk, each operation as the program runs it,
+// beside the least any program must do for it: one open + fstat + read() of
+// the file into a reused buffer for a read; that and one atomic replace of
+// the file (temporary file, fsync, rename, folder fsync) for an Update or a
+// Create. The floors are plain system calls, not the program's own paths.
+// Schedules of one month up to 1,000,000 days.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,46 +48,84 @@ void Counters(benchmark::State& state, const std::string& content)
     state.counters["file_kB"] = double(content.size()) / 1024.0;
 }
 
-// What an operation that reads the file and saves it `saves` times costs in
-// file I/O alone: the same bytes, rewritten atomically.
-void IoFloor(benchmark::State& state, int saves)
+// open + fstat + read() of the whole file into a buffer kept across runs.
+void FloorRead(const std::string& path, std::vector<char>& buffer)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    fstat(fd, &st);
+    if (buffer.size() < std::size_t(st.st_size) + 1)
+        buffer.resize(std::size_t(st.st_size) + 1);
+    benchmark::DoNotOptimize(read(fd, buffer.data(), buffer.size()));
+    close(fd);
+    benchmark::ClobberMemory();
+}
+
+// One durable replace of the file by the same bytes.
+void FloorReplace(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".floor";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            std::abort();
+        done += std::size_t(n);
+    }
+    fsync(fd);
+    close(fd);
+    rename(temporary.c_str(), path.c_str());
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fsync(dir);
+    close(dir);
+}
+
+// A read, or a read and one replace: what any program must pay.
+void IoFloor(benchmark::State& state, bool replace)
 {
     ScheduleOnDisk disk(int(state.range(0)));
+    std::vector<char> buffer;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(disk.files.ReadWholeFile(disk.File()));
-        for (int save = 0; save < saves; ++save)
-            disk.files.WriteWholeFile(disk.File(), disk.content);
+        FloorRead(disk.File(), buffer);
+        if (replace)
+            FloorReplace(disk.File(), disk.content);
     }
     Counters(state, disk.content);
 }
 
+// As the day view reads: a new engine each time, into the buffer it keeps.
 void BM_ReadDay(benchmark::State& state)
 {
     const int days = int(state.range(0));
     ScheduleOnDisk disk(days);
+    FileBuffer scratch;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), Middle(days)));
+        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), Middle(days), scratch));
     Counters(state, disk.content);
 }
 
-void BM_ReadDay_Floor(benchmark::State& state) { IoFloor(state, 0); }
+void BM_ReadDay_Floor(benchmark::State& state) { IoFloor(state, false); }
 
-// One Update: Wall then Tile of an existing day, two whole-file saves.
+// One Update as the button runs it: Wall then Tile of an existing day, one save.
 void BM_StoreDay(benchmark::State& state)
 {
     const int days = int(state.range(0));
     ScheduleOnDisk disk(days);
     int turn = 0;
-    for (auto _ : state)
-        StoreScheduleEntry(disk.files, disk.scratch.paths, WallpaperPath(kFolder, "sea.bmp", '/'),
-                           ++turn % 2, Middle(days));
+    for (auto _ : state) {
+        TIniFile32 ini = OpenScheduleForWriting(disk.files, disk.scratch.paths);
+        TIniFile32::DeferredSave once(ini);
+        StoreScheduleEntry(ini, WallpaperPath(kFolder, "sea.bmp", '/'), ++turn % 2, Middle(days));
+        once.Commit();
+    }
     Counters(state, disk.content);
 }
 
-void BM_StoreDay_Floor(benchmark::State& state) { IoFloor(state, 2); }
+void BM_StoreDay_Floor(benchmark::State& state) { IoFloor(state, true); }
 
-// A 32-day generation over days the schedule already holds (the month
-// schedule gains one day on the first run), 64 whole-file saves.
+// A Create as the button runs it, over days the schedule already holds (the
+// month schedule gains one day on the first run): 64 writes, one save.
 void BM_Generate32(benchmark::State& state)
 {
     const int days = int(state.range(0));
@@ -90,17 +134,23 @@ void BM_Generate32(benchmark::State& state)
     const Date start = days > kScheduleDays ? AddDays(Middle(days), -kScheduleDays / 2) : kFirstDay;
     TRandom random;
     random.Randomize(20040215);
-    for (auto _ : state)
-        GenerateSchedule(disk.files, disk.scratch.paths, kFolder, names, start, 0, random, '/');
+    for (auto _ : state) {
+        TIniFile32 ini = OpenScheduleForWriting(disk.files, disk.scratch.paths);
+        TIniFile32::DeferredSave once(ini);
+        GenerateSchedule(ini, kFolder, names, start, 0, random, '/');
+        once.Commit();
+    }
     Counters(state, disk.content);
 }
 
-void BM_Generate32_Floor(benchmark::State& state) { IoFloor(state, 2 * kScheduleDays); }
+void BM_Generate32_Floor(benchmark::State& state) { IoFloor(state, true); }
 
-// Days in a schedule of one month, one year, 10 and 100 years.
+// Days in a schedule of one month, one year, 10, 100 and 1,000 years, and
+// a million days.
 void Spans(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("days")->Arg(31)->Arg(366)->Arg(3653)->Arg(36525)->UseRealTime();
+    b->ArgName("days")->Arg(32)->Arg(366)->Arg(3653)->Arg(36525)->Arg(365250)->Arg(1000000);
+    b->UseRealTime();
 }
 
 } // namespace

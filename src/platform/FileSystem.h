@@ -39,6 +39,14 @@ private:
     std::size_t size_ = 0;
 };
 
+// Told of a file's bytes as a read brings them in.
+class ReadObserver {
+public:
+    virtual ~ReadObserver() = default;
+    // All the bytes read so far; called at least once when the read ends well.
+    virtual void Arrived(std::string_view soFar) = 0;
+};
+
 // What the schedule needs of the disk. Paths are byte strings in the
 // system's own encoding.
 class IFileSystem {
@@ -56,7 +64,8 @@ public:
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
     // The same into a buffer the caller keeps; false when the file cannot be
     // opened. The buffer's old bytes are gone either way.
-    virtual bool ReadWholeFileInto(const std::string& path, FileBuffer& into)
+    virtual bool ReadWholeFileInto(const std::string& path, FileBuffer& into,
+                                   ReadObserver* seen = nullptr)
     {
         into.Clear();
         const auto content = ReadWholeFile(path);
@@ -64,6 +73,8 @@ public:
             return false;
         std::memcpy(into.Grow(content->size()), content->data(), content->size());
         into.Added(content->size());
+        if (seen)
+            seen->Arrived(into.View());
         return true;
     }
     // Replaces the content in one step: afterwards the file holds either

@@ -68,7 +68,8 @@ public:
         return content;
     }
 
-    bool ReadWholeFileInto(const std::string& path, FileBuffer& into) override
+    bool ReadWholeFileInto(const std::string& path, FileBuffer& into,
+                           ReadObserver* seen) override
     {
         into.Clear();
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -82,10 +83,16 @@ public:
             // changed since fstat takes one read() and no second one for EOF.
             const std::size_t expected = std::size_t(st.st_size);
             into.Grow(expected + 1);
+            // Someone looking at the bytes gets a large file in parts that
+            // still sit in the processor's cache when they look.
+            constexpr std::size_t kPart = 512 * 1024;
             for (;;) {
-                const std::size_t room = into.Capacity() - into.Size();
-                const ssize_t n = read(fd, into.Grow(room == 0 ? 65536 : room),
-                                       room == 0 ? 65536 : room);
+                std::size_t room = into.Capacity() - into.Size();
+                if (room == 0)
+                    room = 65536;
+                if (seen && room > kPart)
+                    room = kPart;
+                const ssize_t n = read(fd, into.Grow(room), room);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0) {
@@ -93,6 +100,8 @@ public:
                     break;
                 }
                 into.Added(std::size_t(n));
+                if (seen)
+                    seen->Arrived(into.View());
                 if (into.Size() == expected && std::size_t(n) < room) {
                     ok = true;
                     break;
@@ -102,6 +111,8 @@ public:
         close(fd);
         if (!ok)
             into.Clear();
+        else if (seen && into.Size() == 0)
+            seen->Arrived(into.View());
         return ok;
     }
 

@@ -1,6 +1,8 @@
 #include "schedule/IniFiles32.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "schedule/Errors.h"
@@ -181,6 +183,18 @@ std::size_t Find(std::string_view text, std::string_view needle, std::size_t fro
     return text.find(needle, from);
 }
 
+// Without letters, case does not matter: the first occurrence from `from`
+// on that fills a whole line is the first line equal to the header there.
+std::size_t FindWholeLine(std::string_view text, std::string_view header, std::size_t from)
+{
+    for (std::size_t at = Find(text, header, from); at != npos; at = Find(text, header, at + 1)) {
+        const std::size_t end = at + header.size();
+        if ((at == 0 || IsBreak(text[at - 1])) && (end == text.size() || IsBreak(text[end])))
+            return at;
+    }
+    return npos;
+}
+
 // Offset of the first line equal to `header`, ignoring ASCII case.
 std::size_t FindHeaderLine(std::string_view text, std::string_view header)
 {
@@ -195,15 +209,51 @@ std::size_t FindHeaderLine(std::string_view text, std::string_view header)
         }
         return npos;
     }
-    // Without letters, case does not matter: the first occurrence that
-    // fills a whole line is the first line equal to the header.
-    for (std::size_t at = Find(text, header, 0); at != npos; at = Find(text, header, at + 1)) {
-        const std::size_t end = at + header.size();
-        if ((at == 0 || IsBreak(text[at - 1])) && (end == text.size() || IsBreak(text[end])))
-            return at;
-    }
-    return npos;
+    return FindWholeLine(text, header, 0);
 }
+
+// The header looked for while a read brings the file in, each part while it
+// is still in the processor's cache. Headers with letters are left to the
+// search after the read.
+class HeaderWatch final : public ReadObserver {
+public:
+    explicit HeaderWatch(std::string header) : header_(std::move(header)) {}
+
+    void Arrived(std::string_view text) override
+    {
+        while (!found_) {
+            const std::size_t at = Find(text, header_, from_);
+            if (at == npos) {
+                // A start this close to the end may yet match.
+                if (text.size() >= header_.size())
+                    from_ = std::max(from_, text.size() - header_.size() + 1);
+                return;
+            }
+            const std::size_t end = at + header_.size();
+            if (end == text.size()) {
+                from_ = at; // whether its line ends here is not known yet
+                return;
+            }
+            if ((at == 0 || IsBreak(text[at - 1])) && IsBreak(text[end])) {
+                found_ = true;
+                from_ = at;
+                return;
+            }
+            from_ = at + 1;
+        }
+    }
+
+    // The header's offset in the whole file, as FindHeaderLine gives it.
+    std::size_t Result(std::string_view text) const
+    {
+        return found_ ? from_ : FindWholeLine(text, header_, from_);
+    }
+
+private:
+    std::string header_;
+    std::size_t from_ = 0; // no whole-line match starts before this
+    bool found_ = false;
+};
 
 // What Save writes for content whose line ends are mixed.
 std::string Joined(std::string_view text)
@@ -233,13 +283,24 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files)
         OpenFailed();
 }
 
-TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch)
+TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
+                       const std::string& firstSection)
     : path_(std::move(path)), files_(files)
 {
-    if (files_.ReadWholeFileInto(path_, scratch))
-        borrowed_ = &scratch;
-    else
+    const std::string header = "[" + firstSection + "]";
+    std::optional<HeaderWatch> watch;
+    if (!HoldsLetter(header) && !HoldsLineBreak(header))
+        watch.emplace(header);
+    if (!files_.ReadWholeFileInto(path_, scratch, watch ? &*watch : nullptr)) {
         OpenFailed();
+        return;
+    }
+    borrowed_ = &scratch;
+    if (watch) {
+        lastSection_ = firstSection;
+        lastHeader_ = watch->Result(scratch.View());
+        haveLast_ = true;
+    }
 }
 
 // A read that failed where no file is means an empty engine.

@@ -33,8 +33,10 @@ public:
     // Loads the file when one exists at the path.
     TIniFile32(std::string path, IFileSystem& files);
     // The same, the bytes read into a buffer the caller keeps across reads;
-    // the engine uses it until its first write and must not outlive it.
-    TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch);
+    // the engine uses it until its first write and must not outlive it. The
+    // section the caller reads first is looked for while the bytes arrive.
+    TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
+               const std::string& firstSection);
 
     void Load();
     void Save() const;

@@ -28,7 +28,7 @@ std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::st
 std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
                                                const Date& date, FileBuffer& scratch)
 {
-    return EntryOf(TIniFile32(scheduleFile, files, scratch), date);
+    return EntryOf(TIniFile32(scheduleFile, files, scratch, DateKey(date)), date);
 }
 
 TIniFile32 OpenScheduleForWriting(IFileSystem& files, const ProgramPaths& paths)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "MemoryFileSystem.h"
 #include "TempDir.h"
 #include "schedule/Errors.h"
@@ -12,6 +15,46 @@
 
 using namespace pictoday;
 using namespace std::chrono;
+
+namespace {
+
+// Files in memory whose reads arrive `part` bytes at a time.
+struct PartsFileSystem final : IFileSystem {
+    MemoryFileSystem memory;
+    std::size_t part = 1;
+    bool FileExists(const std::string& p) override { return memory.FileExists(p); }
+    bool DirectoryExists(const std::string& p) override { return memory.DirectoryExists(p); }
+    bool CreateDir(const std::string& p) override { return memory.CreateDir(p); }
+    bool CanCreateIn(const std::string& p) override { return memory.CanCreateIn(p); }
+    std::optional<std::string> ReadWholeFile(const std::string& p) override
+    {
+        return memory.ReadWholeFile(p);
+    }
+    bool ReadWholeFileInto(const std::string& p, FileBuffer& into, ReadObserver* seen) override
+    {
+        into.Clear();
+        const auto content = memory.ReadWholeFile(p);
+        if (!content)
+            return false;
+        std::size_t at = 0;
+        do {
+            const std::size_t n = std::min(part, content->size() - at);
+            std::memcpy(into.Grow(n), content->data() + at, n);
+            into.Added(n);
+            at += n;
+            if (seen)
+                seen->Arrived(into.View());
+        } while (at < content->size());
+        return true;
+    }
+    bool WriteWholeFile(const std::string& p, std::string_view d) override
+    {
+        return memory.WriteWholeFile(p, d);
+    }
+    bool RemoveFile(const std::string& p) override { return memory.RemoveFile(p); }
+};
+
+} // namespace
 
 TEST(FileBufferRead, EachReadHoldsExactlyThatFileAndReusesTheRoom)
 {
@@ -87,7 +130,7 @@ TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
 
         // A write takes the bytes over: the buffer may then hold another file.
         MemoryFileSystem owned = files;
-        TIniFile32 a(file, files, scratch), b(file, owned);
+        TIniFile32 a(file, files, scratch, "05\\03\\2004"), b(file, owned);
         EXPECT_EQ(a.Lines(), b.Lines());
         a.WriteString("05\\03\\2004", "Tile", "0");
         b.WriteString("05\\03\\2004", "Tile", "0");
@@ -101,5 +144,64 @@ TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
     MemoryFileSystem files;
     files.files[file] = "";
     files.unreadable.insert(file);
-    EXPECT_THROW(TIniFile32(file, files, scratch), EFOpenError);
+    EXPECT_THROW(TIniFile32(file, files, scratch, "05\\03\\2004"), EFOpenError);
+}
+
+// The header looked for while the bytes arrive is the one the whole file
+// gives, wherever the parts of the read end.
+TEST(FileBufferRead, HeaderFoundWhileReadingIsTheFirstWholeLineWhereverPartsEnd)
+{
+    const std::string path = "/data/shedule.dat";
+    const std::string header = "[05\\03\\2004]";
+    // Each of these holds the header's bytes, or all but one, and is no
+    // line equal to it.
+    const std::string lookalikes = "x" + header + "\r\nWall=inside\r\n" + header +
+                                   "x\r\nWall=longer\r\n[15\\03\\2004]\r\nWall=other\r\n"
+                                   "[05\\03\\2004\r\nWall=open\r\n";
+    const std::string bodies[] = {
+        lookalikes + header + "\r\nWall=found\r\n" + header + "\r\nWall=second\r\n",
+        lookalikes + header + "\nWall=found",  // LF alone
+        lookalikes + header + "\rWall=found\r", // CR alone
+        lookalikes + header,                   // the header is the last line, unended
+        lookalikes + header + "x",             // ...with one byte more: no header at all
+        header + "\n\rWall=gap",              // at the very start, LF CR after it
+        "",
+    };
+    PartsFileSystem files;
+    FileBuffer scratch;
+    for (const auto& body : bodies)
+        for (const std::size_t pad : {0, 1, 5, 13})
+            for (const std::size_t part : {1, 2, 3, 7, 13, 64, 4096}) {
+                SCOPED_TRACE(::testing::PrintToString(body) + " pad " + std::to_string(pad) +
+                             " part " + std::to_string(part));
+                files.memory.files[path] = std::string(pad, 'p') + (pad ? "\n" : "") + body;
+                files.part = part;
+                const TIniFile32 watched(path, files, scratch, "05\\03\\2004");
+                const TIniFile32 whole(path, files);
+                EXPECT_EQ(watched.SectionIndex("05\\03\\2004"), whole.SectionIndex("05\\03\\2004"));
+                EXPECT_EQ(watched.ReadString("05\\03\\2004", "Wall", "none"),
+                          whole.ReadString("05\\03\\2004", "Wall", "none"));
+            }
+
+    // Headers with letters are found after the read, ignoring case.
+    files.memory.files[path] = "[ABC]\r\nk=1\r\n";
+    EXPECT_EQ(TIniFile32(path, files, scratch, "abc").ReadString("abc", "k", "none"), "1");
+}
+
+// The same on the disk, across the parts in which a large file is read.
+TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
+{
+    TempDir tmp;
+    const std::string path = tmp / "shedule.dat";
+    FileBuffer scratch;
+    for (const std::size_t before : {std::size_t(0), std::size_t(512 * 1024 - 7),
+                                     std::size_t(512 * 1024 - 1), std::size_t(3 * 512 * 1024 + 2)}) {
+        SCOPED_TRACE(before);
+        WriteBytes(path, std::string(before, 'x') + "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n" +
+                             std::string(600 * 1024, 'y'));
+        const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->Wall, "/deep.bmp");
+        EXPECT_EQ(entry->DisplayMode, 1);
+    }
 }
