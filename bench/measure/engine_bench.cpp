@@ -105,6 +105,16 @@ void BM_ReadDay(benchmark::State& state)
     Counters(state, disk.content);
 }
 
+// The read as it was: an engine that reads into a fresh string of its own.
+void BM_ReadDayFresh(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    ScheduleOnDisk disk(days);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), Middle(days)));
+    Counters(state, disk.content);
+}
+
 void BM_ReadDay_Floor(benchmark::State& state) { IoFloor(state, false); }
 
 // One Update as the button runs it: Wall then Tile of an existing day, one save.
@@ -123,6 +133,18 @@ void BM_StoreDay(benchmark::State& state)
 }
 
 void BM_StoreDay_Floor(benchmark::State& state) { IoFloor(state, true); }
+
+// The Update as it was: each of the two writes saves.
+void BM_StoreDayWriteByWrite(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    ScheduleOnDisk disk(days);
+    int turn = 0;
+    for (auto _ : state)
+        StoreScheduleEntry(disk.files, disk.scratch.paths, WallpaperPath(kFolder, "sea.bmp", '/'),
+                           ++turn % 2, Middle(days));
+    Counters(state, disk.content);
+}
 
 // A Create as the button runs it, over days the schedule already holds (the
 // month schedule gains one day on the first run): 64 writes, one save.
@@ -145,6 +167,20 @@ void BM_Generate32(benchmark::State& state)
 
 void BM_Generate32_Floor(benchmark::State& state) { IoFloor(state, true); }
 
+// The Create as it was: 64 saves.
+void BM_Generate32WriteByWrite(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    ScheduleOnDisk disk(days);
+    const auto names = Names();
+    const Date start = days > kScheduleDays ? AddDays(Middle(days), -kScheduleDays / 2) : kFirstDay;
+    TRandom random;
+    random.Randomize(20040215);
+    for (auto _ : state)
+        GenerateSchedule(disk.files, disk.scratch.paths, kFolder, names, start, 0, random, '/');
+    Counters(state, disk.content);
+}
+
 // Days in a schedule of one month, one year, 10, 100 and 1,000 years, and
 // a million days.
 void Spans(benchmark::internal::Benchmark* b)
@@ -153,13 +189,22 @@ void Spans(benchmark::internal::Benchmark* b)
     b->UseRealTime();
 }
 
+// The write-by-write runs save the whole file 2 or 64 times: up to 100 years.
+void SmallSpans(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("days")->Arg(32)->Arg(366)->Arg(3653)->Arg(36525)->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadDay)->Apply(Spans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadDayFresh)->Apply(Spans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadDay_Floor)->Apply(Spans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreDay)->Apply(Spans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreDayWriteByWrite)->Apply(SmallSpans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreDay_Floor)->Apply(Spans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generate32)->Apply(Spans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generate32WriteByWrite)->Apply(SmallSpans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generate32_Floor)->Apply(Spans)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

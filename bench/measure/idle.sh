@@ -5,6 +5,7 @@
 # WINDOW seconds. Run inside tests/sandbox --display (Xvfb, openbox, bus).
 #
 #   idle.sh BUILD_DIR [SETTLE] [WINDOW]
+# PICTODAY_BIN=path measures another pictoday binary.
 set -euo pipefail
 build=$(cd "$1" && pwd) settle=${2:-30} window=${3:-60}
 fail() { echo "idle: $*" >&2; exit 1; }
@@ -26,7 +27,7 @@ for _ in {1..100}; do
 done
 
 mkdir -p "$work/app/data"
-cp "$build/pictoday" "$work/app/pictoday"
+cp "${PICTODAY_BIN:-$build/pictoday}" "$work/app/pictoday"
 "$work/app/pictoday" </dev/null >"$work/pictoday.log" 2>&1 &
 app=$!
 pids+=($app)
@@ -66,8 +67,12 @@ counters() { # PID -> "slices voluntary involuntary"
   done
   echo "$slices $vol $invol"
 }
-memory() { # PID -> "rss_kB pss_kB threads"
-  echo "$(awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} END {print r, p}' /proc/"$1"/smaps_rollup)" \
+# USS: the pages only this process maps (private clean and dirty); PSS also
+# counts a share of every page it maps with others, so it moves with what
+# else runs on the machine.
+memory() { # PID -> "rss_kB uss_kB pss_kB threads"
+  echo "$(awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} /^Private_(Clean|Dirty):/ {u += $2}
+               END {print r, u, p}' /proc/"$1"/smaps_rollup)" \
        "$(ls /proc/"$1"/task | wc -l)"
 }
 
@@ -75,13 +80,15 @@ sleep "$settle"
 declare -A before
 for p in $app $bare; do before[$p]=$(counters "$p"); done
 sleep "$window"
-echo "| program | RSS kB | PSS kB | threads | wakeups in ${window} s | voluntary cs | involuntary cs |"
-echo "|---|---|---|---|---|---|---|"
+echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
+echo
+echo "| program | RSS kB | USS kB | PSS kB | threads | wakeups in ${window} s | voluntary cs | involuntary cs |"
+echo "|---|---|---|---|---|---|---|---|"
 for p in $app $bare; do
   name=pictoday
   [[ $p == "$bare" ]] && name=bare_tray
   read -r s0 v0 i0 <<<"${before[$p]}"
   read -r s1 v1 i1 <<<"$(counters "$p")"
-  read -r rss pss threads <<<"$(memory "$p")"
-  echo "| $name | $rss | $pss | $threads | $((s1 - s0)) | $((v1 - v0)) | $((i1 - i0)) |"
+  read -r rss uss pss threads <<<"$(memory "$p")"
+  echo "| $name | $rss | $uss | $pss | $threads | $((s1 - s0)) | $((v1 - v0)) | $((i1 - i0)) |"
 done
