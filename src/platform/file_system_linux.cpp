@@ -83,14 +83,16 @@ public:
             // changed since fstat takes one read() and no second one for EOF.
             const std::size_t expected = std::size_t(st.st_size);
             into.Grow(expected + 1);
-            // Someone looking at the bytes gets a large file in parts that
-            // still sit in the processor's cache when they look.
-            constexpr std::size_t kPart = 512 * 1024;
+            // Someone looking at the bytes gets a file too large for the
+            // processor's cache in parts that still sit there when they look;
+            // a smaller one stays there whole, and one read() is cheaper.
+            constexpr std::size_t kPart = 512 * 1024, kWhole = 8 * 1024 * 1024;
+            const bool inParts = seen && expected > kWhole;
             for (;;) {
                 std::size_t room = into.Capacity() - into.Size();
                 if (room == 0)
                     room = 65536;
-                if (seen && room > kPart)
+                if (inParts && room > kPart)
                     room = kPart;
                 const ssize_t n = read(fd, into.Grow(room), room);
                 if (n < 0 && errno == EINTR)

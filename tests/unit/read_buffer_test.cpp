@@ -194,8 +194,10 @@ TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
     TempDir tmp;
     const std::string path = tmp / "shedule.dat";
     FileBuffer scratch;
-    for (const std::size_t before : {std::size_t(0), std::size_t(512 * 1024 - 7),
-                                     std::size_t(512 * 1024 - 1), std::size_t(3 * 512 * 1024 + 2)}) {
+    // Past 8 MiB the file is read in parts of 512 KiB.
+    const std::size_t big = 8 * 1024 * 1024;
+    for (const std::size_t before : {std::size_t(0), std::size_t(512 * 1024 - 7), big + 512 * 1024 - 7,
+                                     big + 512 * 1024 - 1, big + 3 * 512 * 1024 + 2}) {
         SCOPED_TRACE(before);
         WriteBytes(path, std::string(before, 'x') + "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n" +
                              std::string(600 * 1024, 'y'));
