@@ -16,7 +16,11 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-static uint32_t u32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+static uint32_t u32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
 static uint16_t u16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 static int fail(const char* what)
@@ -53,7 +57,8 @@ int main(int argc, char** argv)
     const int bpp = u16(file + 28);
     const int rows = height < 0 ? -height : height;
     const size_t stride = (((size_t)width * (size_t)bpp + 31) / 32) * 4;
-    if ((bpp != 24 && bpp != 32) || width <= 0 || offset + stride * (size_t)rows > (size_t)st.st_size)
+    if ((bpp != 24 && bpp != 32) || width <= 0 ||
+        offset + stride * (size_t)rows > (size_t)st.st_size)
         return fail("unsupported bitmap");
 
     xcb_connection_t* c = xcb_connect(NULL, NULL);
@@ -92,7 +97,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < n; ++r) {
             const int y = y0 + top + r; /* row of the picture, top down */
             const int file_row = height < 0 ? y : rows - 1 - y;
-            const unsigned char* src = file + offset + stride * (size_t)file_row + (size_t)x0 * step;
+            const unsigned char* src =
+                file + offset + stride * (size_t)file_row + (size_t)x0 * step;
             uint32_t* dst = buffer + (size_t)r * (size_t)w;
             for (int x = 0; x < w; ++x, src += step)
                 dst[x] = (uint32_t)src[0] | (uint32_t)src[1] << 8 | (uint32_t)src[2] << 16;

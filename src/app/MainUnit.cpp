@@ -372,7 +372,7 @@ void TMainForm::DayChangeCheck()
 // of from the day view.
 void TMainForm::ApplyDay(const Date& day)
 {
-    const auto entry = ReadScheduleEntry(services_.Files, paths_.ScheduleFile, day);
+    const auto entry = ReadScheduleEntry(services_.Files, paths_.ScheduleFile, day, scheduleRead_);
     HourglassGuard busy(services_.Screen);
     ApplyWallpaper(services_.Registry, services_.Wallpaper, entry ? entry->Wall : std::string(),
                    entry ? std::clamp(entry->DisplayMode, -1, DisplayGroup->Count() - 1) : -1);

@@ -154,7 +154,7 @@ private:
     MainServices services_;
     ProgramPaths paths_;
     TDayWatch dayWatch_;
-    // Each showing of a day reads the schedule anew, into this same room.
+    // Each read of a day reads the schedule anew, into this same room.
     FileBuffer scheduleRead_;
 };
 

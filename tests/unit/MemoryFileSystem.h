@@ -27,7 +27,9 @@ public:
     std::optional<std::string> ReadWholeFile(const std::string& path) override
     {
         const auto it = files.find(path);
-        return it == files.end() || unreadable.count(path) ? std::nullopt : std::optional(it->second);
+        if (it == files.end() || unreadable.count(path))
+            return std::nullopt;
+        return it->second;
     }
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {

@@ -196,11 +196,12 @@ TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
     FileBuffer scratch;
     // Past 8 MiB the file is read in parts of 512 KiB.
     const std::size_t big = 8 * 1024 * 1024;
-    for (const std::size_t before : {std::size_t(0), std::size_t(512 * 1024 - 7), big + 512 * 1024 - 7,
-                                     big + 512 * 1024 - 1, big + 3 * 512 * 1024 + 2}) {
+    const std::string day = "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n";
+    for (const std::size_t before : {std::size_t(0), std::size_t(512 * 1024 - 7),
+                                     big + 512 * 1024 - 7, big + 512 * 1024 - 1,
+                                     big + 3 * 512 * 1024 + 2}) {
         SCOPED_TRACE(before);
-        WriteBytes(path, std::string(before, 'x') + "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n" +
-                             std::string(600 * 1024, 'y'));
+        WriteBytes(path, std::string(before, 'x') + day + std::string(600 * 1024, 'y'));
         const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->Wall, "/deep.bmp");
