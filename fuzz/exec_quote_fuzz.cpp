@@ -1,12 +1,16 @@
 // The autostart entry's Exec line for any program path: a launcher that
 // follows the Desktop Entry rules must start exactly that path, and the
 // store must read the same path back from the entry it wrote.
-//
-// The quoting lives in the store's own source file, behind an unnamed
-// namespace; this target compiles that file into itself to reach it.
-#include "platform/registry_store_linux.cpp"
-
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/autostart_entry.h"
+#include "platform/plain_text.h"
 
 namespace {
 
@@ -120,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string path = "/" + std::string(reinterpret_cast<const char*>(data), size);
     path.resize(path.find('\0') == std::string::npos ? path.size() : path.find('\0'));
     const std::string stored = '"' + path + '"';
-    const std::optional<std::string> entry = pictoday::DesktopEntryFor(stored + '\0');
+    const std::optional<std::string> entry = pictoday::autostart::DesktopEntryFor(stored + '\0');
 
-    const bool writable = !pictoday::HasControl(path) && pictoday::IsUtf8(path) &&
+    const bool writable = !pictoday::text::HasControl(path) && pictoday::text::IsUtf8(path) &&
                           !(path.find('%') != std::string::npos &&
                             path.find('=') != std::string::npos);
     if (entry.has_value() != writable)
@@ -142,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!direct && !throughEnv)
         Fail(path, "Exec starts something else");
 
-    if (pictoday::DataOfDesktopEntry(*entry) != stored + '\0')
+    if (pictoday::autostart::DataOfDesktopEntry(*entry) != stored + '\0')
         Fail(path, "the entry reads back as another value");
     return 0;
 }

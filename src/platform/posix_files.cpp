@@ -289,5 +289,43 @@ bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
     return outcome == Outcome::Done;
 }
 
+bool MakeFolders(const std::string& path, mode_t mode)
+{
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        if (!prefix.empty() && mkdir(prefix.c_str(), mode) != 0) {
+            struct stat st {};
+            if (errno != EEXIST || stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return false;
+        }
+        if (end == std::string::npos)
+            return true;
+    }
+}
+
+bool KeepCopy(const std::string& path, std::string_view bytes)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".bad-" + stamp;
+    for (int n = 1; n < 100; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return false;
+        const bool ok = posix::WriteAll(fd, bytes) && fsync(fd) == 0;
+        if (close(fd) == 0 && ok)
+            return true;
+        unlink(name.c_str());
+        return false;
+    }
+    return false;
+}
+
 } // namespace posix
 } // namespace pictoday

@@ -41,6 +41,14 @@ bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
 // exactly where writing it again would be.
 bool MayReplace(const std::string& path, AtLink atLink = AtLink::FollowTrusted);
 
+// Makes each missing folder along the path with the mode.
+bool MakeFolders(const std::string& path, mode_t mode);
+
+// A file about to be rewritten held lines that could not be read: its bytes
+// are kept beside it, under the path with ".bad-" and the local time added,
+// so nothing the user wrote by hand is lost for good.
+bool KeepCopy(const std::string& path, std::string_view bytes);
+
 // Makes every save use named temporaries, as on file systems that have no
 // unnamed files, so tests can drive that way too.
 void UseNamedTemporaries(bool on);

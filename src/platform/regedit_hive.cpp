@@ -8,50 +8,12 @@
 
 namespace pictoday::regedit {
 
-// ---------------------------------------------------------------- text
-
-char LowerAscii(char c)
+std::string JoinKeyPath(const std::vector<std::string>& parts)
 {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
-std::string_view Trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool HasControl(std::string_view s)
-{
-    return std::any_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
+    std::string path;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        path += (i ? "\\" : "") + parts[i];
+    return path;
 }
 
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path)
@@ -82,14 +44,6 @@ bool StorableValueName(std::string_view name)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = LowerAscii(c);
-    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-}
-
 // 1 to 8 hexadecimal digits, nothing else.
 std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
 {
@@ -97,7 +51,7 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
         return std::nullopt;
     std::uint32_t n = 0;
     for (char c : s) {
-        const int d = HexDigit(c);
+        const int d = text::HexValue(c);
         if (d < 0)
             return std::nullopt;
         n = (n << 4) | std::uint32_t(d);
@@ -107,10 +61,9 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
 
 std::string HexNumber(std::uint32_t n, int width)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string out;
     do {
-        out.insert(out.begin(), digits[n & 0xF]);
+        out.insert(out.begin(), text::HexDigitOf(n));
         n >>= 4;
     } while (n != 0);
     if (int(out.size()) < width)

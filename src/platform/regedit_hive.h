@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
+#include "platform/plain_text.h"
 
 namespace pictoday::regedit {
 
@@ -20,17 +21,19 @@ inline constexpr std::size_t kMaxValueName = 16383;
 
 inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 
-char LowerAscii(char c);
 // Key and value names are the same whatever their ASCII case.
-bool SameName(std::string_view a, std::string_view b);
-std::string_view Trim(std::string_view s);
-bool HasControl(std::string_view s);
-std::vector<std::string_view> SplitLines(std::string_view text);
+using text::HasControl;
+using text::LowerAscii;
+using text::SameName;
+using text::SplitLines;
+using text::Trim;
 
 // The parts of a key path. A single trailing "\" is allowed; an empty part
 // elsewhere, one a key header line could not hold, or a path past the
 // limits makes it no path.
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
+// The parts joined by "\\".
+std::string JoinKeyPath(const std::vector<std::string>& parts);
 
 // A name a value line can hold.
 bool StorableValueName(std::string_view name);
