@@ -36,8 +36,10 @@ int RunPictoday(int argc, char** argv)
     app.setWindowIcon(ProgramIcon());
 
     const std::unique_ptr<IDayChange> dayChange = MakeSystemDayChange();
+    const std::unique_ptr<IDesktopWallpaper> wallpaper =
+        MakeSystemDesktopWallpaper(SystemRegistryStore());
     MainServices services{SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
-                          SystemRegistryStore(), SystemDesktopWallpaper(), app.Title(),
+                          SystemRegistryStore(), *wallpaper, app.Title(),
                           ExecutablePath(), UserDataFolder(), PathSeparator()};
     services.DayChange = dayChange.get();
     TMainForm MainForm(services);

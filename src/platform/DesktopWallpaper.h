@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 
 namespace pictoday {
 
@@ -10,6 +11,11 @@ public:
     virtual bool SetDesktopWallpaper(const char* path) = 0;
 };
 
-IDesktopWallpaper& SystemDesktopWallpaper();
+class IRegistryStore;
+
+// The platform's call. Where the system keeps no display mode of its own,
+// it reads TileWallpaper from the desktop's settings in this store, as the
+// caller has just written them.
+std::unique_ptr<IDesktopWallpaper> MakeSystemDesktopWallpaper(IRegistryStore& settings);
 
 } // namespace pictoday

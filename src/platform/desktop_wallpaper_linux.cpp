@@ -2,8 +2,9 @@
 #include <string>
 
 #include "platform/DesktopWallpaper.h"
+#include "platform/RegistryStore.h"
+#include "platform/RegistryValues.h"
 #include "platform/Wallpaper.h"
-#include "settings/Registry.h"
 
 namespace pictoday {
 
@@ -13,27 +14,37 @@ namespace {
 // TileWallpaper setting that the caller has just written.
 class LinuxDesktopWallpaper final : public IDesktopWallpaper {
 public:
+    explicit LinuxDesktopWallpaper(IRegistryStore& settings) : settings_(settings) {}
+
     bool SetDesktopWallpaper(const char* path) override
     {
-        WallpaperStyle style = WallpaperStyle::Centred;
-        try {
-            TRegistry reg(SystemRegistryStore());
-            if (reg.OpenKey("\\Control Panel\\Desktop", false) && reg.ValueExists("TileWallpaper") &&
-                reg.ReadString("TileWallpaper") == "1")
-                style = WallpaperStyle::Tiled;
-        } catch (const std::exception&) {
-            // A mistyped value means "not tiled", as anything but "1" does.
-        }
+        const WallpaperStyle style = Tiled() ? WallpaperStyle::Tiled : WallpaperStyle::Centred;
         return ApplyDesktopWallpaper(path ? std::optional<std::string>(path) : std::nullopt, style);
     }
+
+private:
+    // Text "1" only; a mistyped value means "not tiled", as anything else does.
+    bool Tiled() const
+    {
+        const std::optional<RegKeyHandle> key =
+            settings_.OpenKey(RegRoot::CurrentUser, std::string(regkey::kDesktop), false);
+        if (!key)
+            return false;
+        const std::optional<RegValue> value =
+            settings_.QueryValue(*key, std::string(regkey::kTileWallpaper));
+        settings_.CloseKey(*key);
+        return value && (value->type == REG_SZ || value->type == REG_EXPAND_SZ) &&
+               value->data.substr(0, value->data.find('\0')) == "1";
+    }
+
+    IRegistryStore& settings_;
 };
 
 } // namespace
 
-IDesktopWallpaper& SystemDesktopWallpaper()
+std::unique_ptr<IDesktopWallpaper> MakeSystemDesktopWallpaper(IRegistryStore& settings)
 {
-    static LinuxDesktopWallpaper wallpaper;
-    return wallpaper;
+    return std::make_unique<LinuxDesktopWallpaper>(settings);
 }
 
 } // namespace pictoday

@@ -29,10 +29,10 @@ int SystemCall(unsigned action, unsigned param, void* value, unsigned flags)
 
 } // namespace
 
-IDesktopWallpaper& SystemDesktopWallpaper()
+// The system keeps the display mode itself.
+std::unique_ptr<IDesktopWallpaper> MakeSystemDesktopWallpaper(IRegistryStore&)
 {
-    static Win32DesktopWallpaper wallpaper(SystemCall);
-    return wallpaper;
+    return std::make_unique<Win32DesktopWallpaper>(SystemCall);
 }
 
 std::unique_ptr<IDesktopWallpaper> MakeWin32DesktopWallpaper(SystemParametersInfoCall call)

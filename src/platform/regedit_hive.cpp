@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "settings/Registry.h"
+#include "platform/RegistryValues.h"
 
 namespace pictoday::regedit {
 
@@ -297,10 +297,7 @@ std::optional<RegValue> ParseData(std::string_view s)
         const auto n = ParseHexNumber(s.substr(6));
         if (!n)
             return std::nullopt;
-        std::string data(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            data[std::size_t(i)] = char((*n >> (8 * i)) & 0xFF);
-        return RegValue{REG_DWORD, data};
+        return RegValue{REG_DWORD, PackDword(*n)};
     }
     std::optional<std::uint32_t> type;
     if (s.substr(0, 4) == "hex:") {
@@ -460,10 +457,7 @@ void AppendValue(std::string& out, const NamedValue& v)
     if (v.value.type == REG_SZ && FitsQuoted(data)) {
         out += lead + Quote(std::string_view(data.data(), data.size() - 1));
     } else if (v.value.type == REG_DWORD && data.size() == 4) {
-        std::uint32_t n = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            n |= std::uint32_t(static_cast<unsigned char>(data[i])) << (8 * i);
-        out += lead + "dword:" + HexNumber(n, 8);
+        out += lead + "dword:" + HexNumber(UnpackDword(data), 8);
     } else if (v.value.type == REG_BINARY) {
         AppendHex(out, lead + "hex:", data);
     } else {

@@ -14,12 +14,12 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
+#include "platform/RegistryValues.h"
 #include "platform/autostart_entry.h"
 #include "platform/plain_text.h"
 #include "platform/posix_files.h"
 #include "platform/regedit_hive.h"
 #include "platform/user_folders.h"
-#include "settings/Registry.h"
 
 namespace pictoday {
 
@@ -108,8 +108,7 @@ bool MaySave(const std::string& file)
     return S_ISDIR(st.st_mode) && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr std::string_view kRunValue = "Pictoday";
+using regkey::kRunValue;
 
 // ---------------------------------------------------------------- store
 
@@ -300,7 +299,7 @@ class LinuxRegistryStore final : public IRegistryStore {
 
     static std::optional<Opened> OpenMachineKey(const std::vector<std::string>& parts, bool create)
     {
-        if (!SameName(JoinKeyPath(parts), kRunKey))
+        if (!SameName(JoinKeyPath(parts), regkey::kRun))
             return std::nullopt;
         const std::string folder = posix::AutostartFolder();
         const bool there =

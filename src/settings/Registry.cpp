@@ -81,10 +81,7 @@ std::int32_t TRegistry::ReadInteger(const std::string& name)
         Raise("Failed to get data", name);
     if (value->type != REG_DWORD)
         Raise("Invalid data type", name);
-    std::uint32_t number = 0;
-    for (std::size_t i = 0; i < value->data.size(); ++i)
-        number |= std::uint32_t(static_cast<unsigned char>(value->data[i])) << (8 * i);
-    return static_cast<std::int32_t>(number);
+    return static_cast<std::int32_t>(UnpackDword(value->data));
 }
 
 bool TRegistry::ReadBool(const std::string& name)
@@ -112,11 +109,7 @@ void TRegistry::Put(const std::string& name, RegType type, const std::string& da
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value)
 {
-    const auto number = static_cast<std::uint32_t>(value);
-    std::string data(4, '\0');
-    for (std::size_t i = 0; i < 4; ++i)
-        data[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
-    Put(name, REG_DWORD, data);
+    Put(name, REG_DWORD, PackDword(static_cast<std::uint32_t>(value)));
 }
 
 void TRegistry::WriteBool(const std::string& name, bool value)

@@ -4,22 +4,10 @@
 #include <string>
 
 #include "platform/RegistryStore.h"
+#include "platform/RegistryValues.h"
 #include "schedule/Errors.h"
 
-// The names below are the system's own; its headers define them as macros.
-#if defined(HKEY_CURRENT_USER) || defined(REG_SZ)
-#error "settings/Registry.h defines the registry names itself: do not include <windows.h> with it"
-#endif
-
 namespace pictoday {
-
-using RegType = std::uint32_t;
-
-inline constexpr RegType REG_NONE = 0;
-inline constexpr RegType REG_SZ = 1;
-inline constexpr RegType REG_EXPAND_SZ = 2;
-inline constexpr RegType REG_BINARY = 3;
-inline constexpr RegType REG_DWORD = 4;
 
 inline constexpr RegRoot HKEY_CURRENT_USER = RegRoot::CurrentUser;
 inline constexpr RegRoot HKEY_LOCAL_MACHINE = RegRoot::LocalMachine;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DesktopWallpaperTesting.h"
+#include "platform/RegistryStore.h"
 
 using namespace pictoday;
 
@@ -63,7 +64,7 @@ TEST(DesktopWallpaper, TheRealCallKeepsThePathForTheNextSession)
     // the path in the user's desktop settings, there only when the call
     // asked for the setting to be saved.
     const char path[] = "C:\\Pictures\\day.bmp";
-    EXPECT_TRUE(SystemDesktopWallpaper().SetDesktopWallpaper(path));
+    EXPECT_TRUE(MakeSystemDesktopWallpaper(SystemRegistryStore())->SetDesktopWallpaper(path));
     char kept[MAX_PATH] = {};
     DWORD size = sizeof kept;
     ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ,
