@@ -46,7 +46,7 @@ int RunPictoday(int argc, char** argv)
     TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
                                             SystemRegistryStore(), app.Title()});
     MainForm.SelectionForm = &SelectionForm;
-    TInfoForm InfoForm(SystemShellOpen(), &MainForm);
+    TInfoForm InfoForm(SystemShellOpen(), &MainForm, ProgramIcon());
     MainForm.InfoForm = &InfoForm;
 
     MainForm.show();

@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Pictures.h"
 #include "info/AboutTexts.h"
 #include "widgets/OvalButton.h"
 #include "widgets/URLLabel.h"
@@ -28,7 +27,7 @@ void PlaceLink(TURLLabel* label, const QRect& place)
 
 } // namespace
 
-TInfoForm::TInfoForm(IShellOpen& shell, QWidget* parent) : QDialog(parent)
+TInfoForm::TInfoForm(IShellOpen& shell, QWidget* parent, const QIcon& icon) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Information"));
     // A dialog frame with a title only: no system menu, no close box.
@@ -74,7 +73,7 @@ TInfoForm::TInfoForm(IShellOpen& shell, QWidget* parent) : QDialog(parent)
         link->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     Image1 = new QLabel(Panel1);
-    Image1->setPixmap(ProgramIcon().pixmap(32, 32));
+    Image1->setPixmap(icon.pixmap(32, 32));
     Image1->setGeometry(243, 12, 32, 32);
 
     OvalButton1 = new TOvalButton(QStringLiteral("Close"), this);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QIcon>
 
 #include "platform/ShellOpen.h"
 
@@ -20,7 +21,9 @@ inline constexpr int mrAbort = 3;
 class TInfoForm : public QDialog {
     Q_OBJECT
   public:
-    explicit TInfoForm(IShellOpen& shell, QWidget* parent = nullptr);
+    // The icon stands beside the program's name.
+    explicit TInfoForm(IShellOpen& shell, QWidget* parent = nullptr,
+                       const QIcon& icon = QIcon());
 
     void OvalButton1Click();
 

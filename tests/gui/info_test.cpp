@@ -14,6 +14,7 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/Pictures.h"
 #include "info/AboutTexts.h"
 #include "info/HelpFile.h"
 #include "info/InfoUnit.h"
@@ -125,7 +126,7 @@ TEST(LinkLabel, IsUnderlinedAndBlueOnlyUnderThePointer)
 TEST(InfoWindow, HasItsLayoutAndNoTextIsCutOff)
 {
     ShellOpenDouble shell;
-    TInfoForm form(shell);
+    TInfoForm form(shell, nullptr, ProgramIcon());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
