@@ -1,26 +1,21 @@
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include "platform/Display.h"
+#include "platform/user_folders.h"
 
 namespace pictoday {
 
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 bool WaylandSocketExists()
 {
-    const std::string name = Env("WAYLAND_DISPLAY");
+    const std::string name = posix::Env("WAYLAND_DISPLAY");
     if (name.empty())
         return false;
-    const std::string path = name.front() == '/' ? name : Env("XDG_RUNTIME_DIR") + "/" + name;
+    const std::string path =
+        name.front() == '/' ? name : posix::Env("XDG_RUNTIME_DIR") + "/" + name;
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
@@ -29,12 +24,12 @@ bool WaylandSocketExists()
 
 std::string DisplayProblem()
 {
-    const std::string platform = Env("QT_QPA_PLATFORM");
+    const std::string platform = posix::Env("QT_QPA_PLATFORM");
     if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0)
         return {}; // offscreen, vnc...: nothing to reach
     if (platform.rfind("xcb", 0) != 0 && WaylandSocketExists())
         return {};
-    const std::string display = Env("DISPLAY");
+    const std::string display = posix::Env("DISPLAY");
     if (display.empty())
         return "pictoday: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);

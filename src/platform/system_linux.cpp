@@ -1,9 +1,8 @@
 #include <climits>
-#include <cstdlib>
-#include <pwd.h>
 #include <unistd.h>
 
 #include "platform/System.h"
+#include "platform/user_folders.h"
 
 namespace pictoday {
 
@@ -16,20 +15,8 @@ std::string ExecutablePath()
 
 std::string UserDataFolder()
 {
-    std::string base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = getpwuid(getuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home)
-            return {};
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/pictoday/";
+    const std::string base = posix::XdgFolder("XDG_DATA_HOME", "/.local/share");
+    return base.empty() ? std::string() : base + "/pictoday/";
 }
 
 char PathSeparator() { return '/'; }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +19,8 @@
 #include <QTimer>
 
 #include "platform/Wallpaper.h"
+#include "platform/plain_text.h"
+#include "platform/user_folders.h"
 #include "platform/wallpaper/BackEnds.h"
 
 namespace pictoday {
@@ -28,11 +29,10 @@ namespace wallpaper {
 
 namespace {
 
-std::string Lower(std::string text)
+std::string Lower(std::string name)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    std::transform(name.begin(), name.end(), name.begin(), text::LowerAscii);
+    return name;
 }
 
 std::vector<std::string> SplitColons(const std::string& list)
@@ -117,12 +117,6 @@ namespace {
 std::mutex forcedLock;
 std::string forcedName;
 bool forced = false;
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // Every name owned on the session bus, in one round trip rather than one per
 // desktop asked about; empty without a bus.
@@ -263,11 +257,11 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
         }
         if (name.empty()) {
             wallpaper::SessionHints hints;
-            hints.currentDesktop = Env("XDG_CURRENT_DESKTOP");
-            hints.kdeSessionVersion = Env("KDE_SESSION_VERSION");
-            hints.waylandDisplay = Env("WAYLAND_DISPLAY");
-            hints.swaySocket = Env("SWAYSOCK");
-            hints.display = Env("DISPLAY");
+            hints.currentDesktop = posix::Env("XDG_CURRENT_DESKTOP");
+            hints.kdeSessionVersion = posix::Env("KDE_SESSION_VERSION");
+            hints.waylandDisplay = posix::Env("WAYLAND_DISPLAY");
+            hints.swaySocket = posix::Env("SWAYSOCK");
+            hints.display = posix::Env("DISPLAY");
             std::optional<QStringList> owned;
             hints.busNameOwned = [&owned](std::string_view bus) {
                 if (!owned)

@@ -10,12 +10,12 @@ void WriteClosingSettings(IRegistryStore& store, const ClosingSettings& settings
     // Opened inside the batch, so that a key made for them is kept in the same save.
     TRegistryBatch batch(reg);
     reg.OpenKey(SettingsKey, true);
-    reg.WriteInteger("top", settings.top);
-    reg.WriteInteger("left", settings.left);
-    reg.WriteBool("Run", settings.run);
-    reg.WriteString("Ledit", settings.ledit);
+    reg.WriteInteger(kSettingTop, settings.top);
+    reg.WriteInteger(kSettingLeft, settings.left);
+    reg.WriteBool(kSettingRun, settings.run);
+    reg.WriteString(kSettingLedit, settings.ledit);
     if (settings.ldir)
-        reg.WriteString("Ldir", *settings.ldir);
+        reg.WriteString(kSettingLdir, *settings.ldir);
     batch.Commit();
 }
 

@@ -11,6 +11,14 @@ namespace pictoday {
 // the selection window's folder are kept (current user).
 inline const std::string SettingsKey = "\\Software\\Tarvenn\\Pictoday\\Setup";
 
+// The values under SettingsKey: the main window's position, the Auto-Run
+// choice, the last file name, the selection window's folder.
+inline constexpr const char* kSettingTop = "top";
+inline constexpr const char* kSettingLeft = "left";
+inline constexpr const char* kSettingRun = "Run";
+inline constexpr const char* kSettingLedit = "Ledit";
+inline constexpr const char* kSettingLdir = "Ldir";
+
 // What the main window keeps when it closes.
 struct ClosingSettings {
     std::int32_t top = 0;
