@@ -1,6 +1,6 @@
 #include "platform/autostart_entry.h"
 
-#include "platform/plain_text.h"
+#include "platform/PlainText.h"
 
 namespace pictoday::autostart {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
-#include "platform/plain_text.h"
+#include "platform/PlainText.h"
 
 namespace pictoday::regedit {
 

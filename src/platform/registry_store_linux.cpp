@@ -16,7 +16,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/RegistryValues.h"
 #include "platform/autostart_entry.h"
-#include "platform/plain_text.h"
+#include "platform/PlainText.h"
 #include "platform/posix_files.h"
 #include "platform/regedit_hive.h"
 #include "platform/user_folders.h"

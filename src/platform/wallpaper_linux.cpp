@@ -19,7 +19,7 @@
 #include <QTimer>
 
 #include "platform/Wallpaper.h"
-#include "platform/plain_text.h"
+#include "platform/PlainText.h"
 #include "platform/user_folders.h"
 #include "platform/wallpaper/BackEnds.h"
 

@@ -1,6 +1,6 @@
 #include "schedule/IntConv.h"
 
-#include "platform/plain_text.h"
+#include "platform/PlainText.h"
 
 namespace pictoday {
 
