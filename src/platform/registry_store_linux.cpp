@@ -34,9 +34,8 @@ using regedit::NamedValue;
 using regedit::ParseHive;
 using regedit::SplitKeyPath;
 using regedit::StorableValueName;
+using regkey::kRunValue;
 using text::SameName;
-
-// ---------------------------------------------------------------- user store file
 
 // The user store as this process last read or wrote it, shared by every
 // key open on that file. Each opened key reads the file again, but parses
@@ -107,10 +106,6 @@ bool MaySave(const std::string& file)
     }
     return S_ISDIR(st.st_mode) && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
-
-using regkey::kRunValue;
-
-// ---------------------------------------------------------------- store
 
 class LinuxRegistryStore final : public IRegistryStore {
   public:
