@@ -39,19 +39,29 @@ screenshot: test-deps
 clean:
 	rm -rf $(BUILD)
 
-# The core and the Win32 back ends, cross-built with MinGW-w64 and tested under Wine.
+# The whole program cross-built with MinGW-w64 against Qt built from Debian's
+# source (scripts/build-qt-mingw, cached under ~/.cache/pictoday/qt-mingw),
+# tested under Wine; the zip a Windows user unpacks.
 WINDOWS_BUILD := build-windows
 
-.PHONY: test-windows windows-deps clean-windows
+.PHONY: test-windows windows-deps configure-windows build-windows package-windows clean-windows
 
 windows-deps:
 	scripts/install-deps --windows
 
-test-windows: windows-deps
+configure-windows: windows-deps
+	qt=$$(scripts/build-qt-mingw x86_64-w64-mingw32) && \
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DPICTODAY_GUI=OFF
+	  -DCMAKE_BUILD_TYPE=Release -DPICTODAY_QT_PREFIX=$$qt
+
+build-windows: configure-windows
 	cmake --build $(WINDOWS_BUILD)
+
+test-windows: build-windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$$(nproc)
+
+package-windows: build-windows
+	cmake --build $(WINDOWS_BUILD) --target package_zip
 
 clean: clean-windows
 

@@ -3,7 +3,7 @@
 
 namespace pictoday {
 
-// Loads the desktop's font configuration on a thread of its own while the
+// Loads the system's font list (the desktop's font configuration) on a thread of its own while the
 // toolkit connects to the window system, so that the first text laid out
 // finds it ready. Waits for the thread when destroyed.
 class FontWarmUp {
@@ -16,11 +16,5 @@ public:
 private:
     std::thread thread_;
 };
-
-#ifdef _WIN32
-// The system keeps its fonts loaded: nothing to do.
-inline FontWarmUp::FontWarmUp() = default;
-inline FontWarmUp::~FontWarmUp() = default;
-#endif
 
 } // namespace pictoday

@@ -4,13 +4,14 @@
 
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "SettingsPlace.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 
 namespace pictoday::testing {
 
 // The doubles a main window is built on, and a folder of the test's own for
-// its program, data and settings (XDG_CONFIG_HOME and XDG_CONFIG_DIRS).
+// its program, data, settings and logon entry.
 class MainWindowTest : public ::testing::Test {
 protected:
     TempDir tmp;
@@ -27,17 +28,12 @@ protected:
     {
         box.shown.clear();
         box.answers.clear();
-        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (tmp / "xdg").c_str(), 1);
+        UseSettingsIn(tmp.Dir());
+        UseLogonEntriesIn(tmp.Dir());
     }
 
-    // Settings writes fail: as root every mode is writable, so a regular file
-    // stands where the store's parent folder should be.
-    void MakeSettingsUnwritable()
-    {
-        WriteBytes(tmp / "plain", "not a folder");
-        setenv("XDG_CONFIG_HOME", (tmp / "plain/config").c_str(), 1);
-    }
+    // Settings writes fail (see SettingsPlace.h for how, as root).
+    void MakeSettingsUnwritable() { pictoday::testing::MakeSettingsUnwritable(tmp.Dir()); }
 
     // The program lives at tmp/executable; desktop replaces the wallpaper
     // double, messages the recording box, registry the system's store.

@@ -50,7 +50,7 @@ protected:
         clock.local = LocalMoment{local_days{year{2004} / 3 / 5}} + 8h;
     }
     void Start() { form = std::make_unique<TMainForm>(Services("my dir/pictoday", &witness)); }
-    std::string AutostartFile() const { return tmp / "xdg/autostart/Pictoday.desktop"; }
+    bool LogonEntry() const { return LogonEntryExists(tmp.Dir()); }
 };
 
 } // namespace
@@ -114,7 +114,7 @@ TEST_F(Desktop, AFailedSettingWriteStopsBeforeTheCallAndPutsTheCursorBack)
 TEST(Applier, ADesktopThatThrowsIsAFalseResult)
 {
     TempDir tmp;
-    setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+    UseSettingsIn(tmp.Dir());
     WallpaperDouble wallpaper;
     EXPECT_TRUE(ApplyWallpaper(SystemRegistryStore(), wallpaper, "/p/a.bmp", 0));
     wallpaper.result = false;
@@ -128,15 +128,15 @@ TEST_F(Desktop, AutoRunToggleWritesAndRemovesTheLogonEntryOnlyOnClicks)
 {
     Start();
     EXPECT_TRUE(form->OptionsAutorun->isChecked()) << "pressed on a first start";
-    EXPECT_FALSE(std::filesystem::exists(AutostartFile())) << "but nothing was set up";
+    EXPECT_FALSE(LogonEntry()) << "but nothing was set up";
 
     QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // release: nothing to delete
     EXPECT_FALSE(form->OptionsAutorun->isChecked());
     QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // press: entry written
     EXPECT_TRUE(form->OptionsAutorun->isChecked());
-    EXPECT_TRUE(std::filesystem::exists(AutostartFile()));
+    EXPECT_TRUE(LogonEntry());
     QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // release: entry gone
-    EXPECT_FALSE(std::filesystem::exists(AutostartFile()));
+    EXPECT_FALSE(LogonEntry());
     EXPECT_TRUE(box.shown.empty());
 }
 
@@ -186,9 +186,7 @@ TEST_F(Desktop, AutoRunEntersTheProgramsPathInQuotes)
 
 TEST_F(Desktop, AutoRunWithoutTheRightToWriteReportsOnPressOnly)
 {
-    // The autostart folder's parent is a regular file, as good as no rights.
-    WriteBytes(tmp / "plain", "");
-    setenv("XDG_CONFIG_DIRS", (tmp / "plain/xdg").c_str(), 1);
+    MakeLogonEntriesUnwritable(tmp.Dir()); // as good as no rights, even as root
     Start();
     QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton); // release says nothing
     EXPECT_FALSE(form->OptionsAutorun->isChecked());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Doubles.h"
+#include "SettingsPlace.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 
@@ -29,7 +30,7 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override
     {
         for (std::size_t i = 0; i < saved_.size(); ++i)
-            setenv(kNames[i], saved_[i].c_str(), 1);
+            pictoday::testing::SetEnvironment(kNames[i], saved_[i]);
     }
 
 private:
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
 {
     // Test discovery and plain runs have no display: widgets draw offscreen.
     if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        pictoday::testing::SetEnvironment("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreConfigFolders);
     pictoday::QtScreenCursor screen;

@@ -14,6 +14,7 @@
 #include "../unit/MemoryFileSystem.h"
 #include "../unit/TempDir.h"
 #include "Doubles.h"
+#include "SettingsPlace.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "app/Text.h"
@@ -120,7 +121,7 @@ protected:
         clock.local = LocalMoment{local_days{year{2004} / 2 / 15}} + 9h;
         clock.utc = UtcMoment{sys_days{year{2004} / 2 / 15}} + 8h;
         std::filesystem::create_directory(tmp / "prog");
-        setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+        UseSettingsIn(tmp.Dir());
         main = std::make_unique<TMainForm>(MainServices{fs, clock, random, appBox, chooser, mainScreen,
                                                         SystemRegistryStore(), wallpaper, "Pictoday",
                                                         tmp / "prog/pictoday", "", '/'});

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -10,8 +11,13 @@ class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pictoday-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        // A name nobody holds, made here: create_directory says whether it was new.
+        std::random_device seed;
+        std::mt19937 pick(seed());
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("pictoday-" + std::to_string(std::uniform_int_distribution<unsigned>{}(pick)));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
     TempDir(const TempDir&) = delete;

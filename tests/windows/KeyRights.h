@@ -5,15 +5,16 @@
 // Kept apart from the registry tests: <windows.h> and settings/Registry.h
 // both name HKEY_CURRENT_USER and cannot meet in one file.
 
-// While it lives, HKEY_LOCAL_MACHINE\<path> may only be read, by anybody (a
+// While it lives, the key <root>\<path> may only be read, by anybody (a
 // DACL that allows KEY_READ alone, set with RegSetKeySecurity); afterwards
 // the key has its own rights back.
-class ReadOnlyMachineKey {
+class ReadOnlyKey {
 public:
-    explicit ReadOnlyMachineKey(const std::string& path);
-    ~ReadOnlyMachineKey();
-    ReadOnlyMachineKey(const ReadOnlyMachineKey&) = delete;
-    ReadOnlyMachineKey& operator=(const ReadOnlyMachineKey&) = delete;
+    enum class Root { CurrentUser, LocalMachine };
+    ReadOnlyKey(Root root, const std::string& path);
+    ~ReadOnlyKey();
+    ReadOnlyKey(const ReadOnlyKey&) = delete;
+    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
 
     // Empty when the rights are in place, else what failed.
     const std::string& Error() const { return error_; }
@@ -23,4 +24,9 @@ private:
     std::vector<unsigned char> saved_;
     bool applied_ = false;
     std::string error_;
+};
+
+class ReadOnlyMachineKey : public ReadOnlyKey {
+public:
+    explicit ReadOnlyMachineKey(const std::string& path) : ReadOnlyKey(Root::LocalMachine, path) {}
 };

@@ -12,10 +12,11 @@ std::string Failed(const char* what, LONG code)
 
 } // namespace
 
-ReadOnlyMachineKey::ReadOnlyMachineKey(const std::string& path)
+ReadOnlyKey::ReadOnlyKey(Root root, const std::string& path)
 {
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key);
+    LONG rc = RegOpenKeyExA(root == Root::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                            path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key);
     if (rc != ERROR_SUCCESS) {
         error_ = Failed("RegOpenKeyExA", rc);
         return;
@@ -47,7 +48,7 @@ ReadOnlyMachineKey::ReadOnlyMachineKey(const std::string& path)
     applied_ = true;
 }
 
-ReadOnlyMachineKey::~ReadOnlyMachineKey()
+ReadOnlyKey::~ReadOnlyKey()
 {
     const HKEY key = static_cast<HKEY>(key_);
     if (applied_)
