@@ -62,6 +62,7 @@ test-windows: build-windows
 
 package-windows: build-windows
 	cmake --build $(WINDOWS_BUILD) --target package_zip
+	@ls $(WINDOWS_BUILD)/pictoday-*-win64.zip
 
 clean: clean-windows
 

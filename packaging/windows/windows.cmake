@@ -31,3 +31,54 @@ set_source_files_properties(${_win}/pictoday.rc PROPERTIES
   OBJECT_DEPENDS "${PICTODAY_ICO};${PICTODAY_MANIFEST}")
 enable_language(RC)
 target_sources(pictoday PRIVATE ${_win}/pictoday.rc)
+
+# The C++ runtime Qt's DLLs and the program share.
+set(PICTODAY_RUNTIME_DLLS)
+if(PICTODAY_QT_PREFIX)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${found}" AND EXISTS "${found}")
+      list(APPEND PICTODAY_RUNTIME_DLLS ${found})
+    endif()
+  endforeach()
+endif()
+
+# The zip a Windows user unpacks and runs: the program, Qt's DLLs and only
+# the plugins it loads (the platform and the native style; bitmaps need no
+# image-format plugin), the runtime, help.chm and an empty data folder.
+if(PICTODAY_QT_PREFIX)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(_bits win64)
+  else()
+    set(_bits win32)
+  endif()
+  set(_name pictoday-${PROJECT_VERSION}-${_bits})
+  set(_stage ${CMAKE_CURRENT_BINARY_DIR}/zip/${_name})
+  set(PICTODAY_ZIP ${CMAKE_CURRENT_BINARY_DIR}/${_name}.zip)
+  set(_qt ${PICTODAY_QT_PREFIX})
+  set(_stage_binaries ${_stage}/pictoday.exe ${_stage}/platforms/qwindows.dll
+      ${_stage}/styles/qwindowsvistastyle.dll)
+  foreach(dll ${_qt}/bin/Qt6Core.dll ${_qt}/bin/Qt6Gui.dll ${_qt}/bin/Qt6Widgets.dll
+              ${PICTODAY_RUNTIME_DLLS})
+    get_filename_component(dll ${dll} NAME)
+    list(APPEND _stage_binaries ${_stage}/${dll})
+  endforeach()
+  add_custom_command(OUTPUT ${PICTODAY_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${_stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_stage}/data ${_stage}/platforms ${_stage}/styles
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pictoday> ${CMAKE_CURRENT_BINARY_DIR}/help.chm
+            ${_qt}/bin/Qt6Core.dll ${_qt}/bin/Qt6Gui.dll ${_qt}/bin/Qt6Widgets.dll
+            ${PICTODAY_RUNTIME_DLLS} ${_stage}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_qt}/plugins/platforms/qwindows.dll ${_stage}/platforms
+    COMMAND ${CMAKE_COMMAND} -E copy ${_qt}/plugins/styles/qwindowsvistastyle.dll ${_stage}/styles
+    # Debian's runtime DLLs keep their symbols: a third of the zip.
+    COMMAND ${CMAKE_STRIP} --strip-unneeded ${_stage_binaries}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${PICTODAY_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_CURRENT_BINARY_DIR}/zip
+            ${CMAKE_COMMAND} -E tar cf ${PICTODAY_ZIP} --format=zip ${_name}
+    DEPENDS pictoday pictoday_help ${CMAKE_CURRENT_BINARY_DIR}/help.chm
+    COMMENT "Packing ${_name}.zip"
+    VERBATIM)
+  add_custom_target(package_zip ALL DEPENDS ${PICTODAY_ZIP})
+endif()

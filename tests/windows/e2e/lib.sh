@@ -1,10 +1,10 @@
 # Shared steps of the end-to-end tests under Wine: source it. Runs through
 # tests/windows/wine-run --display --script, which sets WINE and WINEPREFIX.
-#   SCRIPT pictoday.exe probe.exe
+#   SCRIPT (pictoday.exe | pictoday-VERSION-win64.zip) probe.exe
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(($# == 2)) || fail "usage: $0 pictoday.exe probe.exe"
+(($# == 2)) || fail "usage: $0 (pictoday.exe | pictoday-VERSION-win64.zip) probe.exe"
 [[ -n ${WINE:-} && -n ${WINEPREFIX:-} && -n ${DISPLAY:-} ]] ||
   fail "run me through tests/windows/wine-run --display --script"
 
@@ -12,8 +12,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # schedule goes into data\ beside it.
 app_dir="$WINEPREFIX/drive_c/Program Files/Pictoday"
 app_exe='C:\Program Files\Pictoday\pictoday.exe'
-mkdir -p -- "$app_dir"
-cp -- "$1" "$app_dir/pictoday.exe"
+if [[ $1 == *.zip ]]; then
+  # Unpacked as a user would, folder and all.
+  parent=$(dirname -- "$app_dir")
+  mkdir -p -- "$parent"
+  unzip -q -d "$parent" "$1" || fail "cannot unpack $1"
+  mv -- "$parent/$(basename -- "$1" .zip)" "$app_dir"
+else
+  mkdir -p -- "$app_dir"
+  cp -- "$1" "$app_dir/pictoday.exe"
+fi
 probe_exe=$2
 app_pid=''
 
