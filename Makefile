@@ -44,7 +44,8 @@ clean:
 # tested under Wine; the zip a Windows user unpacks.
 WINDOWS_BUILD := build-windows
 
-.PHONY: test-windows windows-deps configure-windows build-windows package-windows clean-windows
+.PHONY: test-windows windows-deps configure-windows build-windows package-windows \
+  screenshot-windows clean-windows
 
 windows-deps:
 	scripts/install-deps --windows
@@ -63,6 +64,9 @@ test-windows: build-windows
 package-windows: build-windows
 	cmake --build $(WINDOWS_BUILD) --target package_zip
 	@ls $(WINDOWS_BUILD)/pictoday-*-win64.zip
+
+screenshot-windows: build-windows
+	scripts/screenshot-windows
 
 clean: clean-windows
 
