@@ -10,7 +10,11 @@
 //   probe minimize HANDLE     the title bar's minimise (SC_MINIMIZE)
 //   probe wallpaper [PATH]    prints the desktop wallpaper's path, or sets it
 //   probe list                every window: handle class title visible x y w h
+//   probe resources EXE       "version V", "product P", "icon", "manifest" lines and
+//                             the manifest's text, as Windows reads them
 #include <windows.h>
+
+#include <winver.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +98,33 @@ void Click(int x, int y, DWORD down, DWORD up, int count)
     }
 }
 
+int PrintResources(const char* exe)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(exe, &ignored);
+    std::string info(size, '\0');
+    if (size && GetFileVersionInfoA(exe, 0, size, info.data())) {
+        for (const char* name : {"FileVersion", "ProductName"}) {
+            char* text = nullptr;
+            UINT length = 0;
+            const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
+            if (VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length))
+                std::printf("%s %s\n", name, text);
+        }
+    }
+    HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return 1;
+    if (FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)))
+        std::printf("icon\n");
+    if (HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        const auto* text = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+        std::printf("manifest\n%.*s\n", int(SizeofResource(module, manifest)), text);
+    }
+    FreeLibrary(module);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +165,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", path);
         return 0;
     }
+    if (command == "resources" && argc == 3)
+        return PrintResources(argv[2]);
     if (command == "list" && argc == 2) {
         EnumWindows(PrintTop, 0);
         return 0;
