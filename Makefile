@@ -68,10 +68,24 @@ package-windows: build-windows
 screenshot-windows: build-windows
 	scripts/screenshot-windows
 
+# 32-bit: built and packed, not tested (no wine32 here).
+WINDOWS32_BUILD := build-windows32
+
+.PHONY: package-windows32
+
+package-windows32:
+	scripts/install-deps --windows32
+	qt=$$(scripts/build-qt-mingw i686-w64-mingw32) && \
+	cmake -S . -B $(WINDOWS32_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DPICTODAY_MINGW_TRIPLET=i686-w64-mingw32 -DCMAKE_BUILD_TYPE=Release \
+	  -DPICTODAY_QT_PREFIX=$$qt -DPICTODAY_TESTS=OFF
+	cmake --build $(WINDOWS32_BUILD) --target package_zip
+	@ls $(WINDOWS32_BUILD)/pictoday-*-win32.zip
+
 clean: clean-windows
 
 clean-windows:
-	rm -rf $(WINDOWS_BUILD)
+	rm -rf $(WINDOWS_BUILD) $(WINDOWS32_BUILD)
 
 # The whole ctest suite built with AddressSanitizer and UBSan; leak reports
 # from third-party libraries are listed in scripts/lsan.supp.
