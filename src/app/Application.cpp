@@ -2,22 +2,10 @@
 
 #include <QFontInfo>
 
-#include "app/Text.h"
+#include "widgets/Text.h"
 #include "widgets/MonthCalendar.h"
 
 namespace pictoday {
-
-std::string ErrorBoxText(const std::string& message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
-void ShowErrorBox(IMessageBox& messages, const std::string& title, const std::string& message)
-{
-    messages.MessageBox(ErrorBoxText(message), title, MB_OK | MB_ICONERROR);
-}
 
 TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScreenCursor& screen)
     : QApplication(argc, argv), messages_(messages), screen_(screen)

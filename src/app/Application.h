@@ -4,16 +4,9 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ScreenCursor.h"
+#include "widgets/ErrorBox.h"
 
 namespace pictoday {
-
-// The text of the error box: a full stop is added when the message's last
-// character sorts after "." (so a message ending in a quote gets none).
-std::string ErrorBoxText(const std::string& message);
-
-// The default error box: the message, the title as caption, an error icon
-// and one OK button.
-void ShowErrorBox(IMessageBox& messages, const std::string& title, const std::string& message);
 
 // The application object: owns the title, the message box, the error box
 // for errors that escape an event handler, and the screen cursor.

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/Text.h"
+#include "widgets/Text.h"
 
 namespace pictoday {
 

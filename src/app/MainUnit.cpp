@@ -15,7 +15,7 @@
 
 #include "app/Application.h"
 #include "app/Pictures.h"
-#include "app/Text.h"
+#include "widgets/Text.h"
 #include "app/TrayIcon.h"
 #include "info/HelpFile.h"
 #include "info/InfoUnit.h"

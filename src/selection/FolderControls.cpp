@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "app/Text.h"
+#include "widgets/Text.h"
 #include "schedule/Errors.h"
 #include "selection/FolderListing.h"
 

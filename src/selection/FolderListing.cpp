@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Text.h"
+#include "widgets/Text.h"
 
 namespace pictoday {
 

@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <array>
 
-#include "app/Application.h"
 #include "app/MainUnit.h"
-#include "app/Text.h"
+#include "widgets/Text.h"
 #include "schedule/Generator.h"
 #include "schedule/Schedule.h"
 #include "selection/FolderControls.h"
 #include "selection/FolderListing.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
 

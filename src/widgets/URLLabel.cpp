@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "app/Text.h"
+#include "widgets/Text.h"
 
 namespace pictoday {
 

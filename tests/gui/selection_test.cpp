@@ -17,7 +17,7 @@
 #include "SettingsPlace.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
-#include "app/Text.h"
+#include "widgets/Text.h"
 #include "platform/RegistryStore.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"

@@ -11,7 +11,7 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
-#include "app/Text.h"
+#include "widgets/Text.h"
 #include "selection/SelUnit.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "app/Text.h"
+#include "widgets/Text.h"
 
 using namespace pictoday;
 using namespace std::string_literals;

@@ -1,4 +1,4 @@
-#include "app/Text.h"
+#include "widgets/Text.h"
 
 #include <QByteArray>
 
