@@ -292,6 +292,12 @@ void TMainForm::AboutButtonClick()
 
 Date TMainForm::SelectedDate() const { return ToDate(Calendar1->selectedDate()); }
 
+int TMainForm::DisplayMode() const { return DisplayGroup->ItemIndex(); }
+
+void TMainForm::SetFileName(const std::string& path) { BMPEdit->setText(FromSystem(path)); }
+
+QPoint TMainForm::SelectionPlace() const { return {x() + frameGeometry().width(), y()}; }
+
 void TMainForm::ShowEntryForSelectedDate()
 {
     const Date date = SelectedDate();

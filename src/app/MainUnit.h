@@ -17,6 +17,7 @@
 #include "schedule/NewDay.h"
 #include "schedule/Paths.h"
 #include "schedule/Random.h"
+#include "selection/SelectionHost.h"
 
 class QAction;
 class QGroupBox;
@@ -60,14 +61,19 @@ struct MainServices {
 bool ApplyWallpaper(IRegistryStore& registry, IDesktopWallpaper& wallpaper, const std::string& path,
                     std::int32_t displayMode);
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, public ISelectionHost {
     Q_OBJECT
 public:
     // Builds the window in its stored layout, then runs FormCreate.
     explicit TMainForm(MainServices services, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    const ProgramPaths& Paths() const { return paths_; }
+    const ProgramPaths& Paths() const override { return paths_; }
+    // The selection window's host: its file name, its display mode, and
+    // beside this window's frame on the right.
+    int DisplayMode() const override;
+    void SetFileName(const std::string& path) override;
+    QPoint SelectionPlace() const override;
 
     // Start-up; an error ends it and is shown, the window stays usable.
     void FormCreate();
@@ -111,7 +117,7 @@ public:
     void EnableAutoRun();
     void DisableAutoRun();
 
-    Date SelectedDate() const;
+    Date SelectedDate() const override;
 
     // Controls, named as everywhere in the program.
     TToolBar* ToolBar1;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 
-#include "app/MainUnit.h"
 #include "widgets/Text.h"
 #include "schedule/Generator.h"
 #include "schedule/Schedule.h"
@@ -66,8 +65,8 @@ void SizeRowsByTheWidest(QListWidget& list)
 
 } // namespace
 
-TSelectionForm::TSelectionForm(TMainForm& mainForm, SelectionServices services, QWidget* parent)
-    : QWidget(parent, Qt::Window), main_(mainForm), services_(std::move(services))
+TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), services_(std::move(services))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -146,10 +145,7 @@ void TSelectionForm::RestoreFolder(const std::optional<std::string>& ldir)
 
 std::string TSelectionForm::Directory() const { return FileListBox1->Directory(); }
 
-void TSelectionForm::FormShow()
-{
-    move(main_.x() + main_.frameGeometry().width(), main_.y());
-}
+void TSelectionForm::FormShow() { move(host_.SelectionPlace()); }
 
 void TSelectionForm::DirectoryListBox1Change()
 {
@@ -174,7 +170,7 @@ void TSelectionForm::ListBox1DblClick()
     if (!item || !item->isSelected())
         return;
     const std::string path = WallpaperPath(Directory(), ToSystem(item->text()), kFolderSeparator);
-    main_.BMPEdit->setText(FromSystem(path));
+    host_.SetFileName(path);
 }
 
 void TSelectionForm::SheduleButtonClick()
@@ -189,10 +185,10 @@ void TSelectionForm::SheduleButtonClick()
     {
         const HourglassGuard busy(services_.Screen);
         // The 64 writes end in one save; an error on the way writes no day.
-        TIniFile32 ini = OpenScheduleForWriting(services_.Files, main_.Paths());
+        TIniFile32 ini = OpenScheduleForWriting(services_.Files, host_.Paths());
         TIniFile32::DeferredSave once(ini);
-        GenerateSchedule(ini, Directory(), names, main_.SelectedDate(),
-                         main_.DisplayGroup->ItemIndex(), services_.Random, kFolderSeparator);
+        GenerateSchedule(ini, Directory(), names, host_.SelectedDate(),
+                         host_.DisplayMode(), services_.Random, kFolderSeparator);
         once.Commit();
     }
     services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);

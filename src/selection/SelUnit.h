@@ -8,6 +8,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/ScreenCursor.h"
 #include "schedule/Random.h"
+#include "selection/SelectionHost.h"
 
 class QGroupBox;
 class QLabel;
@@ -18,7 +19,6 @@ namespace pictoday {
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
-class TMainForm;
 class TOvalButton;
 
 // What the selection window needs of the world; tests hand in doubles.
@@ -32,13 +32,13 @@ struct SelectionServices {
 };
 
 // The selection window: browses to a folder of bitmaps, puts one into the
-// main window's file name (the picker) or writes 32 days of randomly drawn
+// host's file name (the picker) or writes 32 days of randomly drawn
 // ones into the schedule (the generator). Created hidden once at start-up;
 // afterwards only shown and hidden, and closing it only hides it.
 class TSelectionForm : public QWidget {
     Q_OBJECT
 public:
-    TSelectionForm(TMainForm& mainForm, SelectionServices services, QWidget* parent = nullptr);
+    TSelectionForm(ISelectionHost& host, SelectionServices services, QWidget* parent = nullptr);
 
     // Start-up: reads the stored folder (Ldir) and moves there. Every error
     // is dropped.
@@ -77,7 +77,7 @@ protected:
 private:
     void ShowUp();
 
-    TMainForm& main_;
+    ISelectionHost& host_;
     SelectionServices services_;
 };
 
