@@ -17,9 +17,7 @@
 #include "app/Pictures.h"
 #include "widgets/Text.h"
 #include "app/TrayIcon.h"
-#include "info/HelpFile.h"
-#include "info/InfoUnit.h"
-#include "selection/SelUnit.h"
+#include "app/HelpFile.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
@@ -233,8 +231,8 @@ void TMainForm::FormClose()
     settings.left = x();
     settings.run = OptionsAutorun->isChecked();
     settings.ledit = ToSystem(BMPEdit->text());
-    if (SelectionForm)
-        settings.ldir = SelectionForm->Directory();
+    if (Peers.SelectionFolder)
+        settings.ldir = Peers.SelectionFolder();
     WriteClosingSettings(services_.Registry, settings);
 }
 
@@ -265,14 +263,14 @@ void TMainForm::HideWindow1Click()
 
 void TMainForm::ToolButton2Click()
 {
-    if (SelectionForm)
-        SelectionForm->OpenForPicking();
+    if (Peers.OpenForPicking)
+        Peers.OpenForPicking();
 }
 
 void TMainForm::ToolButton4Click()
 {
-    if (SelectionForm)
-        SelectionForm->OpenForSchedule();
+    if (Peers.OpenForSchedule)
+        Peers.OpenForSchedule();
 }
 
 void TMainForm::ToolButton8Click()
@@ -284,10 +282,8 @@ void TMainForm::ToolButton8Click()
 
 void TMainForm::AboutButtonClick()
 {
-    if (!InfoForm)
-        return;
-    InfoForm->PageControl1->setCurrentIndex(0);
-    InfoForm->exec();
+    if (Peers.ShowAbout)
+        Peers.ShowAbout();
 }
 
 Date TMainForm::SelectedDate() const { return ToDate(Calendar1->selectedDate()); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,8 @@ class QToolButton;
 namespace pictoday {
 
 class ITrayArea;
-class TInfoForm;
 class TMonthCalendar;
 class TOvalButton;
-class TSelectionForm;
 class TRadioGroup;
 class TToolBar;
 class TTrayIcon;
@@ -60,6 +59,15 @@ struct MainServices {
 // wallpaper, with no path when the path is empty. True only on success.
 bool ApplyWallpaper(IRegistryStore& registry, IDesktopWallpaper& wallpaper, const std::string& path,
                     std::int32_t displayMode);
+
+// The other two windows as the main window uses them; the program wires
+// them (ConnectWindows in app/Program.h). An unset one does nothing.
+struct MainWindowPeers {
+    std::function<void()> OpenForPicking;
+    std::function<void()> OpenForSchedule;
+    std::function<std::string()> SelectionFolder; // kept as Ldir at close
+    std::function<void()> ShowAbout;              // modal, on its first page
+};
 
 class TMainForm : public QWidget, public ISelectionHost {
     Q_OBJECT
@@ -143,8 +151,7 @@ public:
     QAction* Exit1;
     TTrayIcon* TrayIcon1;
     // Set by the program once those windows exist.
-    TSelectionForm* SelectionForm = nullptr;
-    TInfoForm* InfoForm = nullptr;
+    MainWindowPeers Peers;
     std::vector<QIcon> ImageList1;
     OpenDialogOptions OpenDialog1;
 

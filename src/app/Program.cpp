@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <QTabWidget>
 #include <cstdio>
 
 #include "app/Application.h"
@@ -17,6 +18,22 @@
 #include "selection/SelUnit.h"
 
 namespace pictoday {
+
+void ConnectWindows(TMainForm& main, TSelectionForm* selection, TInfoForm* info)
+{
+    main.Peers = {};
+    if (selection) {
+        main.Peers.OpenForPicking = [selection] { selection->OpenForPicking(); };
+        main.Peers.OpenForSchedule = [selection] { selection->OpenForSchedule(); };
+        main.Peers.SelectionFolder = [selection] { return selection->Directory(); };
+    }
+    if (info) {
+        main.Peers.ShowAbout = [info] {
+            info->PageControl1->setCurrentIndex(0);
+            info->exec();
+        };
+    }
+}
 
 int RunPictoday(int argc, char** argv)
 {
@@ -45,9 +62,8 @@ int RunPictoday(int argc, char** argv)
     TMainForm MainForm(services);
     TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
                                             SystemRegistryStore(), app.Title()});
-    MainForm.SelectionForm = &SelectionForm;
     TInfoForm InfoForm(SystemShellOpen(), &MainForm, ProgramIcon());
-    MainForm.InfoForm = &InfoForm;
+    ConnectWindows(MainForm, &SelectionForm, &InfoForm);
 
     MainForm.show();
     return app.exec();

@@ -13,10 +13,11 @@
 #include "Doubles.h"
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
+#include "app/HelpFile.h"
 #include "app/MainUnit.h"
+#include "app/Program.h"
 #include "app/Pictures.h"
 #include "info/AboutTexts.h"
-#include "info/HelpFile.h"
 #include "info/InfoUnit.h"
 #include "platform/RegistryStore.h"
 #include "widgets/OvalButton.h"
@@ -216,7 +217,7 @@ class MainWindowInfo : public MainWindowTest {
         services.Shell = &shell;
         form = std::make_unique<TMainForm>(services);
         info = std::make_unique<TInfoForm>(shell, form.get());
-        form->InfoForm = info.get();
+        ConnectWindows(*form, nullptr, info.get());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }

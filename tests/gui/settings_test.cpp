@@ -11,6 +11,7 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/Program.h"
 #include "widgets/Text.h"
 #include "selection/SelUnit.h"
 #include "settings/Registry.h"
@@ -183,7 +184,7 @@ TEST_F(Settings, TheCloseKeepsTheSelectionWindowsFolderAndTheNextStartReturnsThe
     };
     Start();
     auto first = selection();
-    form->SelectionForm = first.get();
+    ConnectWindows(*form, first.get(), nullptr);
     first->RestoreFolder(pics);
     ASSERT_EQ(first->Directory(), pics);
     EXPECT_TRUE(form->close());
@@ -191,7 +192,7 @@ TEST_F(Settings, TheCloseKeepsTheSelectionWindowsFolderAndTheNextStartReturnsThe
     EXPECT_EQ(Get("Ldir")->type, REG_SZ);
     EXPECT_EQ(Get("Ldir")->data, pics + '\0');
 
-    form->SelectionForm = nullptr;
+    ConnectWindows(*form, nullptr, nullptr);
     Start();
     EXPECT_EQ(selection()->Directory(), pics);
 }

@@ -15,6 +15,7 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "app/Program.h"
 #include "app/TrayIcon.h"
 #include "platform/RegistryStore.h"
 #include "selection/SelUnit.h"
@@ -315,7 +316,7 @@ TEST_F(Tray, BackFromTheTrayTheSelectionWindowStaysWhereTheUserMovedIt)
 {
     Start();
     TSelectionForm selection(*form, {fs, random, box, screen, SystemRegistryStore(), "Pictoday"});
-    form->SelectionForm = &selection;
+    ConnectWindows(*form, &selection, nullptr);
     form->ToolButton2->click();
     const QPoint beside(form->x() + form->frameGeometry().width(), form->y());
     EXPECT_EQ(selection.pos(), beside);
@@ -333,5 +334,5 @@ TEST_F(Tray, BackFromTheTrayTheSelectionWindowStaysWhereTheUserMovedIt)
     selection.close();
     form->ToolButton2->click();
     EXPECT_EQ(selection.pos(), beside);
-    form->SelectionForm = nullptr;
+    ConnectWindows(*form, nullptr, nullptr);
 }

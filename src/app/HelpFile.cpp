@@ -1,4 +1,4 @@
-#include "info/HelpFile.h"
+#include "app/HelpFile.h"
 
 #include "schedule/Paths.h"
 
