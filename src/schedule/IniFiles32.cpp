@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "schedule/Errors.h"
+#include "platform/PlainText.h"
 #include "schedule/IntConv.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
@@ -20,17 +21,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
+using text::LowerAscii;
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
 
@@ -203,7 +194,7 @@ std::size_t FindHeaderLine(std::string_view text, std::string_view header)
     if (HoldsLetter(header)) {
         for (std::size_t pos = 0; pos < text.size();) {
             const Line line = LineAt(text, pos);
-            if (EqualsIgnoringCase(text.substr(pos, line.end - pos), header))
+            if (text::SameName(text.substr(pos, line.end - pos), header))
                 return pos;
             pos = line.next;
         }

@@ -9,9 +9,10 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "widgets/Text.h"
+#include "platform/PlainText.h"
 #include "schedule/Errors.h"
 #include "selection/FolderListing.h"
+#include "widgets/Text.h"
 
 namespace pictoday {
 
@@ -95,13 +96,7 @@ private:
 };
 
 // A folder whose path could not be stored in the schedule is not entered.
-bool IsEnterable(const std::string& folder)
-{
-    for (const char c : folder)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
+bool IsEnterable(const std::string& folder) { return !text::HasControl(folder); }
 
 std::string StartingFolder()
 {

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/PlainText.h"
 #include "widgets/Text.h"
 
 namespace pictoday {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+using text::LowerAscii;
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -66,10 +67,9 @@ bool IsListableName(std::string_view name)
         return false;
     bool plain = true;
     for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
+        if (text::IsControl(c))
             return false;
-        plain = plain && byte < 0x80;
+        plain = plain && static_cast<unsigned char>(c) < 0x80;
     }
     if (plain)
         return true;
