@@ -2,8 +2,8 @@
 
 #include <QFontInfo>
 
-#include "widgets/Text.h"
 #include "widgets/MonthCalendar.h"
+#include "widgets/Text.h"
 
 namespace pictoday {
 

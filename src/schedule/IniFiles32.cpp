@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "schedule/Errors.h"
 #include "platform/PlainText.h"
+#include "schedule/Errors.h"
 #include "schedule/IntConv.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)

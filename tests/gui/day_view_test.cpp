@@ -10,13 +10,13 @@
 #include "Doubles.h"
 #include "MainWindowTest.h"
 #include "app/Application.h"
-#include "widgets/ErrorBox.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
-#include "widgets/Text.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/Text.h"
 
 using namespace pictoday;
 using namespace pictoday::testing;

@@ -17,7 +17,6 @@
 #include "SettingsPlace.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
-#include "widgets/Text.h"
 #include "platform/RegistryStore.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
@@ -30,6 +29,7 @@
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/Text.h"
 
 using namespace pictoday;
 using namespace pictoday::testing;

@@ -12,13 +12,13 @@
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "app/Program.h"
-#include "widgets/Text.h"
 #include "selection/SelUnit.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/Text.h"
 
 using namespace pictoday;
 using namespace pictoday::testing;
