@@ -14,16 +14,17 @@
 #include <limits>
 
 #include "app/Application.h"
-#include "app/Pictures.h"
-#include "widgets/Text.h"
-#include "app/TrayIcon.h"
 #include "app/HelpFile.h"
+#include "app/Pictures.h"
+#include "app/TrayIcon.h"
+#include "platform/RegistryValues.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/Text.h"
 #include "widgets/ToolBar.h"
 
 namespace pictoday {
@@ -216,12 +217,12 @@ void TMainForm::ReadSettings()
     TRegistry reg(services_.Registry);
     reg.OpenKey(SettingsKey, false);
     // Each value takes effect as it is read: a bad one stops the rest.
-    move(x(), reg.ValueExists("top") ? reg.ReadInteger("top") : 15);
-    move(reg.ValueExists("left") ? reg.ReadInteger("left") : 15, y());
+    move(x(), reg.ValueExists(kSettingTop) ? reg.ReadInteger(kSettingTop) : 15);
+    move(reg.ValueExists(kSettingLeft) ? reg.ReadInteger(kSettingLeft) : 15, y());
     // Only the look: logon start is neither set up nor removed here.
-    OptionsAutorun->setChecked(reg.ValueExists("Run") ? reg.ReadBool("Run") : true);
-    if (reg.ValueExists("Ledit"))
-        BMPEdit->setText(FromSystem(reg.ReadString("Ledit")));
+    OptionsAutorun->setChecked(reg.ValueExists(kSettingRun) ? reg.ReadBool(kSettingRun) : true);
+    if (reg.ValueExists(kSettingLedit))
+        BMPEdit->setText(FromSystem(reg.ReadString(kSettingLedit)));
 }
 
 void TMainForm::FormClose()
@@ -338,8 +339,8 @@ bool ApplyWallpaper(IRegistryStore& registry, IDesktopWallpaper& wallpaper, cons
 {
     {
         TRegistry reg(registry);
-        reg.OpenKey("\\Control Panel\\Desktop", true);
-        reg.WriteString("TileWallpaper", std::to_string(displayMode));
+        reg.OpenKey("\\" + std::string(regkey::kDesktop), true);
+        reg.WriteString(std::string(regkey::kTileWallpaper), std::to_string(displayMode));
     }
     bool result = false;
     try {
@@ -380,10 +381,6 @@ void TMainForm::ApplyDay(const Date& day)
                    entry ? std::clamp(entry->DisplayMode, -1, DisplayGroup->Count() - 1) : -1);
 }
 
-namespace {
-const std::string kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-} // namespace
-
 void TMainForm::OptionsAutorunClick()
 {
     // The button has already flipped its state.
@@ -398,8 +395,8 @@ void TMainForm::EnableAutoRun()
     {
         TRegistry reg(services_.Registry);
         reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(kRunKey, true);
-        reg.WriteString("Pictoday", "\"" + services_.ExecutablePath + "\"");
+        reg.OpenKey(std::string(regkey::kRun), true);
+        reg.WriteString(std::string(regkey::kRunValue), "\"" + services_.ExecutablePath + "\"");
     }
     OptionsAutorun->setChecked(true);
 }
@@ -410,9 +407,9 @@ void TMainForm::DisableAutoRun()
         {
             TRegistry reg(services_.Registry);
             reg.SetRootKey(HKEY_LOCAL_MACHINE);
-            reg.OpenKey(kRunKey, false);
-            if (reg.ValueExists("Pictoday"))
-                reg.DeleteValue("Pictoday");
+            reg.OpenKey(std::string(regkey::kRun), false);
+            if (reg.ValueExists(std::string(regkey::kRunValue)))
+                reg.DeleteValue(std::string(regkey::kRunValue));
         }
         OptionsAutorun->setChecked(false);
     } catch (...) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 
-#include "widgets/Text.h"
 #include "schedule/Generator.h"
 #include "schedule/Schedule.h"
 #include "selection/FolderControls.h"
@@ -19,6 +18,7 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/Text.h"
 
 namespace pictoday {
 
@@ -124,8 +124,8 @@ void TSelectionForm::FormCreate()
     try {
         TRegistry reg(services_.Registry);
         reg.OpenKey(SettingsKey, false);
-        if (reg.ValueExists("Ldir"))
-            ldir = reg.ReadString("Ldir");
+        if (reg.ValueExists(kSettingLdir))
+            ldir = reg.ReadString(kSettingLdir);
     } catch (...) {
         return; // an unreadable Ldir moves nothing
     }
