@@ -21,6 +21,7 @@
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
+#include "widgets/GroupBoxStyle.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
@@ -93,12 +94,7 @@ void TMainForm::BuildLayout()
 
     WallBox = new QGroupBox(QStringLiteral(" Wallpaper : "), this);
     WallBox->setGeometry(202, 36, 230, 112);
-    // Group captions sit on the frame line, whatever the desktop's style, so
-    // that the fixed layout inside the boxes holds. Set on this box only: a
-    // style sheet costs memory in every widget it reaches.
-    WallBox->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+    SetCaptionOnFrame(*WallBox);
     Label1 = new QLabel(QStringLiteral("File name :"), WallBox);
     Label1->move(11, 17);
     Label1->adjustSize();

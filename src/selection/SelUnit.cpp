@@ -16,6 +16,7 @@
 #include "settings/Registry.h"
 #include "settings/Settings.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/GroupBoxStyle.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/Text.h"
@@ -75,9 +76,6 @@ TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services,
     // Closing only hides it; it must not end the program when it is the
     // last window on screen (the main window may sit in the tray).
     setAttribute(Qt::WA_QuitOnClose, false);
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
 
     Label1 = new QLabel(QStringLiteral("Drives:"), this);
     Label1->move(7, 6);
@@ -88,6 +86,7 @@ TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services,
     DirectoryListBox1->setGeometry(4, 25, 253, 104);
     GroupBox1 = new QGroupBox(QStringLiteral("Available wallpapers : "), this);
     GroupBox1->setGeometry(2, 136, 257, 145);
+    SetCaptionOnFrame(*GroupBox1);
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(8, 152, 245, 122);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);

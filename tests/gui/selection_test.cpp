@@ -727,3 +727,12 @@ TEST_F(Selection, StartsInTheStoredFolderAndDropsWhatCannotBeRead)
         EXPECT_TRUE(box.shown.empty());
     }
 }
+
+// A style sheet costs memory in every widget it reaches: the window's box
+// carries the main window's framed caption, the window itself none.
+TEST_F(Selection, OnlyTheBoxCarriesTheCaptionStyleAsInTheMainWindow)
+{
+    EXPECT_TRUE(form->styleSheet().isEmpty());
+    EXPECT_FALSE(form->GroupBox1->styleSheet().isEmpty());
+    EXPECT_EQ(form->GroupBox1->styleSheet(), main->WallBox->styleSheet());
+}
