@@ -8,6 +8,7 @@
 #include "platform/PlainText.h"
 #include "schedule/Errors.h"
 #include "schedule/IntConv.h"
+#include "schedule/SearchTesting.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
 // Not on Windows: GCC there cannot align the stack for spilled AVX registers.
@@ -22,6 +23,8 @@ namespace {
 constexpr std::size_t npos = std::string::npos;
 
 using text::LowerAscii;
+
+bool portableOnly = false;
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
 
@@ -159,7 +162,7 @@ bool IsJoined(std::string_view text)
     if (text.size() < 2 || text[0] == '\n' || text[text.size() - 2] != '\r' || text.back() != '\n')
         return false;
 #ifdef PICTODAY_AVX2
-    if (HaveAvx2())
+    if (!portableOnly && HaveAvx2())
         return IsJoinedAvx2(text);
 #endif
     return IsJoinedPortable(text, 0);
@@ -168,7 +171,7 @@ bool IsJoined(std::string_view text)
 std::size_t Find(std::string_view text, std::string_view needle, std::size_t from)
 {
 #ifdef PICTODAY_AVX2
-    if (needle.size() >= 4 && HaveAvx2())
+    if (needle.size() >= 4 && !portableOnly && HaveAvx2())
         return FindAvx2(text, needle, from);
 #endif
     return text.find(needle, from);
@@ -261,6 +264,8 @@ std::string Joined(std::string_view text)
 }
 
 } // namespace
+
+void UsePortableSearch(bool portable) { portableOnly = portable; }
 
 TIniFile32::TIniFile32(std::string path, IFileSystem& files)
     : path_(std::move(path)), files_(files)
