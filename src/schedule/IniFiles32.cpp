@@ -339,17 +339,6 @@ std::string TIniFile32::JoinLines(const std::vector<std::string>& lines)
     return out;
 }
 
-void TIniFile32::Load()
-{
-    auto content = files_.ReadWholeFile(path_);
-    if (!content)
-        throw EFOpenError("Cannot open file " + path_);
-    content_ = std::move(*content);
-    borrowed_ = nullptr;
-    joined_ = false;
-    haveLast_ = false;
-}
-
 void TIniFile32::Save() const
 {
     const std::string_view text = Text();

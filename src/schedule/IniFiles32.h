@@ -38,7 +38,6 @@ public:
     TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
                const std::string& firstSection);
 
-    void Load();
     void Save() const;
 
     int SectionIndex(const std::string& section) const;
@@ -54,7 +53,7 @@ public:
     const std::string& FileName() const { return path_; }
     std::vector<std::string> Lines() const { return SplitLines(Text()); }
 
-    // The file's lines as Load splits them.
+    // The file's lines as the engine splits them when it reads the file.
     static std::vector<std::string> SplitLines(std::string_view content);
     // The bytes Save writes for these lines.
     static std::string JoinLines(const std::vector<std::string>& lines);
