@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Wallpaper.h"
+#include "platform/wallpaper/DesktopPicker.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include "platform/DesktopWallpaper.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryValues.h"
-#include "platform/Wallpaper.h"
+#include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday {
 

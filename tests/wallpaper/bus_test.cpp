@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Helpers.h"
-#include "platform/Wallpaper.h"
+#include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <set>
 
 #include "Helpers.h"
-#include "platform/Wallpaper.h"
 #include "platform/wallpaper/BackEnds.h"
+#include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 namespace {

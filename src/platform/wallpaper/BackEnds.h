@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Wallpaper.h"
+#include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday::wallpaper {
 

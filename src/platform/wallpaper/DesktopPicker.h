@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+// Picks the back end for the desktop that is running and applies through it.
 namespace pictoday {
 
 enum class WallpaperStyle { Centred, Tiled };

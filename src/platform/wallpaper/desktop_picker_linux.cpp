@@ -18,10 +18,10 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "platform/Wallpaper.h"
 #include "platform/PlainText.h"
 #include "platform/user_folders.h"
 #include "platform/wallpaper/BackEnds.h"
+#include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday {
 
