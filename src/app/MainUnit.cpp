@@ -273,8 +273,8 @@ void TMainForm::ToolButton4Click()
 void TMainForm::ToolButton8Click()
 {
     // From the executable's path each time, not from ProgramDir.
-    OpenHelpFile(services_.Shell ? *services_.Shell : SystemShellOpen(), services_.ExecutablePath,
-                 services_.Separator);
+    if (services_.Shell)
+        OpenHelpFile(*services_.Shell, services_.ExecutablePath, services_.Separator);
 }
 
 void TMainForm::AboutButtonClick()

@@ -59,6 +59,7 @@ int RunPictoday(int argc, char** argv)
                           SystemRegistryStore(), *wallpaper, app.Title(),
                           ExecutablePath(), UserDataFolder(), PathSeparator()};
     services.DayChange = dayChange.get();
+    services.Shell = &SystemShellOpen();
     TMainForm MainForm(services);
     TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
                                             SystemRegistryStore(), app.Title()});
