@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/unit/MemoryFileSystem.h"
+#include "MemoryFileSystem.h"
 #include "BenchFiles.h"
 #include "platform/FileSystem.h"
 #include "schedule/Generator.h"

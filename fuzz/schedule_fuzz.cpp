@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tests/unit/MemoryFileSystem.h"
+#include "MemoryFileSystem.h"
 #include "schedule/Errors.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/IntConv.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 #include "platform/DayChangeTesting.h"
 #include "platform/LocalCalendar.h"
 

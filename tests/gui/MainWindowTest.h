@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 #include "Doubles.h"
 #include "SettingsPlace.h"
 #include "app/Dialogs.h"

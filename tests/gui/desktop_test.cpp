@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 #include "Doubles.h"
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 #include "Doubles.h"
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <set>
 
-#include "../unit/MemoryFileSystem.h"
-#include "../unit/TempDir.h"
+#include "MemoryFileSystem.h"
+#include "TempDir.h"
 #include "Doubles.h"
 #include "SettingsPlace.h"
 #include "app/Dialogs.h"

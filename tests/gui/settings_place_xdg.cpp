@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 #include "SettingsPlace.h"
 
 namespace pictoday::testing {

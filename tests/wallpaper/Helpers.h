@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <string>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 
 namespace pictoday::testing {
 

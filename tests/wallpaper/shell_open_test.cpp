@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "../unit/TempDir.h"
+#include "TempDir.h"
 #include "platform/ShellOpen.h"
 
 namespace pictoday::testing {
