@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Memory and wakeups of the program waiting in the tray, beside a bare Qt 6
-# window with a tray icon (bench_bare_tray). Both start together, are
-# minimised into the tray, left alone for SETTLE seconds, then watched for
-# WINDOW seconds. Run inside tests/sandbox --display (Xvfb, openbox, bus).
+# window with a tray icon (bench_bare_tray) and a window of stock Qt widgets
+# like the main window's with a tray icon (bench_widgets_tray). All start
+# together, are minimised into the tray, left alone for SETTLE seconds, then
+# watched for WINDOW seconds. Run inside tests/sandbox --display (Xvfb, openbox, bus).
 #
 #   idle.sh BUILD_DIR [SETTLE] [WINDOW]
 # PICTODAY_BIN=path measures another pictoday binary.
@@ -34,6 +35,9 @@ pids+=($app)
 "$build/bench/measure/bench_bare_tray" </dev/null >"$work/bare.log" 2>&1 &
 bare=$!
 pids+=($bare)
+"$build/bench/measure/bench_widgets_tray" </dev/null >"$work/widgets.log" 2>&1 &
+widgets=$!
+pids+=($widgets)
 
 window_of() { # TITLE
   local id
@@ -46,10 +50,10 @@ window_of() { # TITLE
 }
 app_window=$(window_of Pictoday)
 bare_window=$(window_of 'Bare tray window')
-xdotool windowminimize "$app_window"
-xdotool windowminimize "$bare_window"
+widgets_window=$(window_of 'Widgets tray window')
+for w in "$app_window" "$bare_window" "$widgets_window"; do xdotool windowminimize "$w"; done
 sleep 2
-for title in Pictoday 'Bare tray window'; do
+for title in Pictoday 'Bare tray window' 'Widgets tray window'; do
   if xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
     fail "'$title' did not go into the tray"
   fi
@@ -78,17 +82,23 @@ memory() { # PID -> "rss_kB uss_kB pss_kB threads"
 
 sleep "$settle"
 declare -A before
-for p in $app $bare; do before[$p]=$(counters "$p"); done
+for p in $app $bare $widgets; do before[$p]=$(counters "$p"); done
 sleep "$window"
 echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
 echo
 echo "| program | RSS kB | USS kB | PSS kB | threads | wakeups in ${window} s | voluntary cs | involuntary cs |"
 echo "|---|---|---|---|---|---|---|---|"
-for p in $app $bare; do
+declare -A uss_of
+for p in $app $bare $widgets; do
   name=pictoday
   [[ $p == "$bare" ]] && name=bare_tray
+  [[ $p == "$widgets" ]] && name=widgets_tray
   read -r s0 v0 i0 <<<"${before[$p]}"
   read -r s1 v1 i1 <<<"$(counters "$p")"
   read -r rss uss pss threads <<<"$(memory "$p")"
+  uss_of[$name]=$uss
   echo "| $name | $rss | $uss | $pss | $threads | $((s1 - s0)) | $((v1 - v0)) | $((i1 - i0)) |"
 done
+echo
+awk -v a="${uss_of[pictoday]}" -v w="${uss_of[widgets_tray]}" -v b="${uss_of[bare_tray]}" \
+  'BEGIN {printf "USS pictoday / widgets_tray: %.2f; pictoday / bare_tray: %.2f\n", a / w, a / b}'
