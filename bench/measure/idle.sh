@@ -6,7 +6,8 @@
 # watched for WINDOW seconds. Run inside tests/sandbox --display (Xvfb, openbox, bus).
 #
 #   idle.sh BUILD_DIR [SETTLE] [WINDOW]
-# PICTODAY_BIN=path measures another pictoday binary.
+# PICTODAY_BIN=path measures another pictoday binary; IDLE_SMAPS=folder keeps
+# each program's /proc/PID/smaps there, to see where a difference lies.
 set -euo pipefail
 build=$(cd "$1" && pwd) settle=${2:-30} window=${3:-60}
 fail() { echo "idle: $*" >&2; exit 1; }
@@ -97,6 +98,7 @@ for p in $app $bare $widgets; do
   read -r s1 v1 i1 <<<"$(counters "$p")"
   read -r rss uss pss threads <<<"$(memory "$p")"
   uss_of[$name]=$uss
+  [[ -n ${IDLE_SMAPS:-} ]] && cp /proc/"$p"/smaps "$IDLE_SMAPS/$name.smaps"
   echo "| $name | $rss | $uss | $pss | $threads | $((s1 - s0)) | $((v1 - v0)) | $((i1 - i0)) |"
 done
 echo
