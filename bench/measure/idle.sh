@@ -74,10 +74,12 @@ counters() { # PID -> "slices voluntary involuntary"
 }
 # USS: the pages only this process maps (private clean and dirty); PSS also
 # counts a share of every page it maps with others, so it moves with what
-# else runs on the machine.
-memory() { # PID -> "rss_kB uss_kB pss_kB threads"
+# else runs on the machine. USS moves a little too: a library page that
+# another program happens to map at the moment is not private. Private
+# dirty pages (heap, stacks, relocations) do not depend on other programs.
+memory() { # PID -> "rss_kB uss_kB dirty_kB pss_kB threads"
   echo "$(awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} /^Private_(Clean|Dirty):/ {u += $2}
-               END {print r, u, p}' /proc/"$1"/smaps_rollup)" \
+               /^Private_Dirty:/ {d = $2} END {print r, u, d, p}' /proc/"$1"/smaps_rollup)" \
        "$(ls /proc/"$1"/task | wc -l)"
 }
 
@@ -87,8 +89,8 @@ for p in $app $bare $widgets; do before[$p]=$(counters "$p"); done
 sleep "$window"
 echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
 echo
-echo "| program | RSS kB | USS kB | PSS kB | threads | wakeups in ${window} s | voluntary cs | involuntary cs |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| program | RSS kB | USS kB | private dirty kB | PSS kB | threads | wakeups in ${window} s | voluntary cs | involuntary cs |"
+echo "|---|---|---|---|---|---|---|---|---|"
 declare -A uss_of
 for p in $app $bare $widgets; do
   name=pictoday
@@ -96,10 +98,10 @@ for p in $app $bare $widgets; do
   [[ $p == "$widgets" ]] && name=widgets_tray
   read -r s0 v0 i0 <<<"${before[$p]}"
   read -r s1 v1 i1 <<<"$(counters "$p")"
-  read -r rss uss pss threads <<<"$(memory "$p")"
+  read -r rss uss dirty pss threads <<<"$(memory "$p")"
   uss_of[$name]=$uss
   [[ -n ${IDLE_SMAPS:-} ]] && cp /proc/"$p"/smaps "$IDLE_SMAPS/$name.smaps"
-  echo "| $name | $rss | $uss | $pss | $threads | $((s1 - s0)) | $((v1 - v0)) | $((i1 - i0)) |"
+  echo "| $name | $rss | $uss | $dirty | $pss | $threads | $((s1 - s0)) | $((v1 - v0)) | $((i1 - i0)) |"
 done
 echo
 awk -v a="${uss_of[pictoday]}" -v w="${uss_of[widgets_tray]}" -v b="${uss_of[bare_tray]}" \
