@@ -30,6 +30,9 @@ done
 
 mkdir -p "$work/app/data"
 cp "${PICTODAY_BIN:-$build/pictoday}" "$work/app/pictoday"
+# Written back before it starts: pages of a file still dirty in the cache
+# would count as the process's private dirty pages.
+sync "$work/app/pictoday"
 "$work/app/pictoday" </dev/null >"$work/pictoday.log" 2>&1 &
 app=$!
 pids+=($app)
