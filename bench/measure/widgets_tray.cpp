@@ -27,7 +27,7 @@
 namespace {
 
 class Window : public QWidget {
-public:
+  public:
     Window()
     {
         setWindowTitle(QStringLiteral("Widgets tray window"));
@@ -86,8 +86,8 @@ public:
         (new QPushButton(QStringLiteral("Update"), box))->setGeometry(152, 70, 70, 30);
         (new QPushButton(QStringLiteral("Apply"), this))->setGeometry(356, 158, 70, 30);
 
-        QAction* show = menu_.addAction(QStringLiteral("&Show window"), this,
-                                        [this] { showNormal(); });
+        QAction* show =
+            menu_.addAction(QStringLiteral("&Show window"), this, [this] { showNormal(); });
         QFont bold = show->font();
         bold.setBold(true);
         show->setFont(bold);
@@ -101,7 +101,7 @@ public:
         tray_.show();
     }
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::WindowStateChange && isMinimized() &&
@@ -110,7 +110,7 @@ protected:
         QWidget::changeEvent(event);
     }
 
-private:
+  private:
     QMenu menu_;
     QSystemTrayIcon tray_;
 };
