@@ -46,15 +46,22 @@ void TOvalButton::paintEvent(QPaintEvent*)
     const QColor dark = pal.color(QPalette::Dark);
     bevel.setColorAt(0.0, sunken ? dark : light);
     bevel.setColorAt(1.0, sunken ? light : dark);
-    p.setPen(QPen(pal.color(QPalette::Shadow), 1));
-    p.setBrush(bevel);
-    p.drawEllipse(outer);
-
     const qreal inset = bevel_ + 0.5;
     const QRectF face = outer.adjusted(inset, inset, -inset, -inset);
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.color(QPalette::Button));
-    p.drawEllipse(face);
+    // In bands of a few rows: the toolkit hands a fill of many spans to a
+    // pool of threads, which then keep their memory for the program's life.
+    // Clipped on whole rows, the pixels are the same.
+    constexpr int kBand = 4;
+    for (int y = 0; y < height(); y += kBand) {
+        p.setClipRect(QRect(0, y, width(), kBand));
+        p.setPen(QPen(pal.color(QPalette::Shadow), 1));
+        p.setBrush(bevel);
+        p.drawEllipse(outer);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.color(QPalette::Button));
+        p.drawEllipse(face);
+    }
+    p.setClipping(false);
 
     p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const QRect textRect = sunken ? rect().translated(1, 1) : rect();
