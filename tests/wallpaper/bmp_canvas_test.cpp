@@ -2,7 +2,6 @@
 // pixels in every file the reader takes, and the reader must turn down the
 // rest so that the toolkit gets them.
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/wallpaper/BackEnds.h"
 #include "platform/wallpaper/bmp_canvas.h"
+#include "platform/wallpaper/composition.h"
 
 namespace pictoday::testing {
 namespace {
@@ -312,8 +313,7 @@ struct Painted {
 
 class BmpPainted : public ::testing::TestWithParam<Painted> {};
 
-// The canvas matches the toolkit painting the same picture the way the
-// back end does for other formats.
+// The canvas matches the composition the back end paints for other formats.
 TEST_P(BmpPainted, MatchesThePainter)
 {
     const Painted& p = GetParam();
@@ -323,22 +323,17 @@ TEST_P(BmpPainted, MatchesThePainter)
     const QImage picture = Decoded(bytes);
     ASSERT_FALSE(picture.isNull());
 
-    constexpr QRgb kBackground = 0xff204060u;
-    QImage expected(p.width, p.height, QImage::Format_RGB32);
-    expected.fill(kBackground);
-    {
-        QPainter painter(&expected);
-        if (p.tiled)
-            painter.fillRect(expected.rect(), QBrush(picture));
-        const std::vector<CanvasRect> monitors =
-            p.monitors.empty() ? std::vector<CanvasRect>{{0, 0, p.width, p.height}} : p.monitors;
-        for (const CanvasRect& m : p.tiled ? std::vector<CanvasRect>{} : monitors) {
-            painter.setClipRect(QRect(m.x, m.y, m.width, m.height));
-            painter.drawImage(m.x + (m.width - picture.width()) / 2,
-                              m.y + (m.height - picture.height()) / 2, picture);
-        }
-    }
-    BmpCanvas canvas(*layout, ReaderOf(bytes), p.tiled, p.width, p.height, p.monitors, kBackground);
+    std::vector<QRect> monitors;
+    for (const CanvasRect& m : p.monitors)
+        monitors.emplace_back(m.x, m.y, m.width, m.height);
+    if (monitors.empty())
+        monitors.emplace_back(0, 0, p.width, p.height);
+    const QImage expected = wallpaper::Compose(
+        {picture.convertToFormat(QImage::Format_RGB32), QPoint(0, 0), picture.size()},
+        p.tiled ? WallpaperStyle::Tiled : WallpaperStyle::Centred, QSize(p.width, p.height),
+        monitors);
+    BmpCanvas canvas(*layout, ReaderOf(bytes), p.tiled, p.width, p.height, p.monitors,
+                     0xff000000u | wallpaper::kDesktopColour);
     EXPECT_EQ(Mismatch(canvas, expected), "");
 }
 
