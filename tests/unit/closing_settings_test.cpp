@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "platform/RegistryStore.h"
@@ -64,35 +65,10 @@ std::string ErrorOf(const std::function<void()>& body)
 }
 
 // Runs body in a child process and gives back what it raised ("" for
-// nothing). With asNobody the child first becomes uid and gid 65534 with no
-// other groups, as `setpriv --reuid=65534 --regid=65534 --clear-groups`
-// does: the tests run as root, whose writes no file mode stops.
+// nothing), as 65534 with asNobody (see ChildProcess.h).
 std::string InChild(bool asNobody, const std::function<void()>& body)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(out[0]);
-        std::string said;
-        if (asNobody && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                         setresuid(65534, 65534, 65534) != 0))
-            said = "could not become another user";
-        else
-            said = ErrorOf(body);
-        const bool written = write(out[1], said.data(), said.size()) == ssize_t(said.size());
-        _exit(written ? 0 : 1);
-    }
-    close(out[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "child failed";
+    return pictoday::testing::InChild([&] { return ErrorOf(body); }, asNobody ? 65534 : 0);
 }
 
 ClosingSettings Stored()

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "MemoryFileSystem.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
@@ -197,47 +198,9 @@ TEST_F(CrashSafety, KillsAtRandomMomentsOfAGenerationLeaveAStateItPassesThrough)
 
 namespace {
 
-// Runs the body in a child process and gives back what it reported: empty
-// for success, "skip: ..." when the machine does not allow the setting up,
-// anything else is a failure.
-template <typename Body>
-std::string InChild(Body body)
-{
-    int report[2];
-    if (pipe(report) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child < 0)
-        return "fork failed";
-    if (child == 0) {
-        close(report[0]);
-        std::string message;
-        try {
-            message = body();
-        } catch (const std::exception& e) {
-            message = std::string("unexpected error: ") + e.what();
-        }
-        if (!message.empty() && write(report[1], message.data(), message.size()) < 0)
-            _exit(3);
-        _exit(0);
-    }
-    close(report[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        message.append(buffer, std::size_t(n));
-    }
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        message += " (the child died: status " + std::to_string(status) + ")";
-    return message;
-}
+// The body's report: empty for success, "skip: ..." when the machine does
+// not allow the setting up, anything else is a failure.
+using pictoday::testing::InChild;
 
 std::size_t EntriesIn(const std::string& folder)
 {

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
@@ -35,43 +36,7 @@ constexpr uid_t kDaemon = 1;
 std::string AsAccount(uid_t account, const std::string& folder,
                       const std::function<std::string()>& body)
 {
-    int report[2];
-    if (pipe(report) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child < 0)
-        return "fork failed";
-    if (child == 0) {
-        close(report[0]);
-        std::string message;
-        if (chdir(folder.c_str()) != 0)
-            message = "chdir failed";
-        else if (account != kRoot && (setgroups(0, nullptr) != 0 ||
-                                      setresgid(account, account, account) != 0 ||
-                                      setresuid(account, account, account) != 0))
-            message = "could not become " + std::to_string(account);
-        else
-            message = body();
-        if (!message.empty() && write(report[1], message.data(), message.size()) < 0)
-            _exit(3);
-        _exit(0);
-    }
-    close(report[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        message.append(buffer, std::size_t(n));
-    }
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        message += " (the child died: status " + std::to_string(status) + ")";
-    return message;
+    return pictoday::testing::InChild(body, account, folder);
 }
 
 void Own(const std::string& path, uid_t owner, mode_t mode)
