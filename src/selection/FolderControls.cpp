@@ -101,7 +101,7 @@ bool IsEnterable(const std::string& folder) { return !text::HasControl(folder); 
 std::string StartingFolder()
 {
     const std::string here = NormalizeFolder(".");
-    return IsEnterable(here) ? here : std::string(1, kFolderSeparator);
+    return IsEnterable(here) ? here : std::string(SystemFolders().DefaultFolder);
 }
 
 [[noreturn]] void CannotOpen(const std::string& folder)
@@ -169,7 +169,7 @@ void TFileListBox::ApplyFilePath(const std::string& path)
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
-    SetDrives(SelectDrives(MountedVolumes()));
+    SetDrives(pictoday::Drives());
     connect(this, &QComboBox::activated, this, [this](int index) { Choose(index); });
 }
 
@@ -190,10 +190,7 @@ int TDriveComboBox::DriveIndexOf(const std::string& folder) const
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < drives_.size(); ++i) {
         const std::string& d = drives_[i];
-        const bool holds = d == "/" || folder == d ||
-                           (folder.compare(0, d.size(), d) == 0 && folder.size() > d.size() &&
-                            folder[d.size()] == kFolderSeparator);
-        if (holds && (best < 0 || d.size() > bestLength)) {
+        if (IsAtOrBelow(folder, d, SystemFolders()) && (best < 0 || d.size() > bestLength)) {
             best = int(i);
             bestLength = d.size();
         }
@@ -309,10 +306,10 @@ void TDirectoryListBox::Fill(const std::vector<std::string>& subfolders)
         item->setData(kPathRole, QByteArray::fromStdString(folder));
         item->setData(kLevelRole, level++);
     }
-    const std::string prefix = directory_ == "/" ? directory_ : directory_ + kFolderSeparator;
     for (const auto& name : subfolders) {
         auto* item = new QListWidgetItem(closed, FromSystem(name), this);
-        item->setData(kPathRole, QByteArray::fromStdString(prefix + name));
+        const std::string path = SubfolderPath(directory_, name, SystemFolders());
+        item->setData(kPathRole, QByteArray::fromStdString(path));
         item->setData(kLevelRole, level);
     }
     currentFolderRow_ = int(chain.size()) - 1;

@@ -50,8 +50,9 @@ private:
     TDirectoryListBox* dirList_ = nullptr;
 };
 
-// The drives: "/" and the mounted data volumes. Choosing one moves the
-// linked folder list to the folder last shown on it, or to its root.
+// The drives: "/" and the mounted data volumes, or the drive letters.
+// Choosing one moves the linked folder list to the folder last shown on
+// it, or to its root.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -83,7 +84,7 @@ class TDirectoryListBox : public QListWidget {
 public:
     explicit TDirectoryListBox(QWidget* parent = nullptr);
 
-    // The full path: no trailing "/" except at the root.
+    // The full path: no trailing separator except at a root.
     const std::string& Directory() const { return directory_; }
     // Moves to the folder: the file list reads it, then Change is raised.
     // The folder already shown is no change and raises nothing; one that

@@ -1,12 +1,11 @@
 #include "selection/FolderListing.h"
 
-#include <QFileInfo>
-#include <QStorageInfo>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Folders.h"
 #include "platform/PlainText.h"
 #include "widgets/Text.h"
 
@@ -16,23 +15,11 @@ namespace {
 
 using text::LowerAscii;
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// The folder itself or anything below it.
-bool IsAtOrBelow(std::string_view path, std::string_view folder)
-{
-    return path == folder || (StartsWith(path, folder) && path.size() > folder.size() &&
-                              path[folder.size()] == kFolderSeparator);
-}
-
 std::string CurrentFolder()
 {
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    return error ? std::string(1, kFolderSeparator) : here.string();
+    return error ? std::string(SystemFolders().DefaultFolder) : here.string();
 }
 
 } // namespace
@@ -121,55 +108,26 @@ std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::st
     return names;
 }
 
+const FolderStyle& SystemFolders() { return SystemFolderStyle(); }
+
 std::string NormalizeFolder(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    std::string full(text);
-    if (full.front() != kFolderSeparator)
-        full = CurrentFolder() + kFolderSeparator + full;
-    std::vector<std::string_view> parts;
-    std::string_view rest(full);
-    while (!rest.empty()) {
-        const std::size_t cut = rest.find(kFolderSeparator);
-        const std::string_view part = rest.substr(0, cut);
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    if (parts.empty())
-        return std::string(1, kFolderSeparator);
-    std::string out;
-    for (const auto part : parts) {
-        out += kFolderSeparator;
-        out += part;
-    }
-    return out;
+    // The current folder is asked for only when the text needs it: a
+    // relative text, or one starting at a root of no named drive.
+    const FolderStyle& style = SystemFolders();
+    const std::size_t root = RootLength(text, style);
+    const bool fromHere = root == 0 || (style.DriveRoots && root == 1);
+    return NormalizeFolder(text, style, fromHere ? CurrentFolder() : std::string());
 }
 
 std::vector<std::string> FolderChain(const std::string& folder)
 {
-    std::vector<std::string> chain{std::string(1, kFolderSeparator)};
-    for (std::size_t cut = folder.find(kFolderSeparator, 1); cut != std::string::npos;
-         cut = folder.find(kFolderSeparator, cut + 1))
-        chain.push_back(folder.substr(0, cut));
-    if (folder.size() > 1)
-        chain.push_back(folder);
-    return chain;
+    return FolderChain(folder, SystemFolders());
 }
 
 std::string FolderName(const std::string& folder)
 {
-    const std::size_t cut = folder.rfind(kFolderSeparator);
-    if (folder.size() <= 1 || cut == std::string::npos)
-        return folder;
-    return folder.substr(cut + 1);
+    return FolderName(folder, SystemFolders());
 }
 
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask)
@@ -196,47 +154,6 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
     return contents;
 }
 
-std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes)
-{
-    static const std::string_view kSystemFolders[] = {"/boot", "/efi", "/proc", "/sys",
-                                                      "/dev",  "/run", "/snap", "/var/lib"};
-    static const std::string_view kNetworkTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
-                                                     "fuse.sshfs"};
-    std::vector<std::string> drives;
-    for (const auto& volume : volumes) {
-        const std::string& root = volume.Root;
-        if (root.empty() || root.front() != kFolderSeparator || root == "/" || !volume.IsFolder)
-            continue;
-        const bool system = std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
-                                        [&](std::string_view f) { return IsAtOrBelow(root, f); });
-        if (system && !IsAtOrBelow(root, "/run/media"))
-            continue;
-        const bool disk = StartsWith(volume.Device, "/dev/");
-        const bool share = std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes),
-                                     volume.Type) != std::end(kNetworkTypes);
-        if (disk || share)
-            drives.push_back(root);
-    }
-    std::sort(drives.begin(), drives.end());
-    drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
-    drives.insert(drives.begin(), std::string(1, kFolderSeparator));
-    return drives;
-}
-
-std::vector<MountedVolume> MountedVolumes()
-{
-    std::vector<MountedVolume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        if (!storage.isValid() || !storage.isReady())
-            continue;
-        MountedVolume volume;
-        volume.Root = ToSystem(storage.rootPath());
-        volume.Device = storage.device().toStdString();
-        volume.Type = storage.fileSystemType().toStdString();
-        volume.IsFolder = QFileInfo(storage.rootPath()).isDir();
-        volumes.push_back(std::move(volume));
-    }
-    return volumes;
-}
+std::vector<std::string> Drives() { return SystemDrives(); }
 
 } // namespace pictoday

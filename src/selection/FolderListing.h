@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "schedule/FolderTexts.h"
+
 namespace pictoday {
 
 // The folder and file lists of the selection window see the disk through
 // these. Names and paths are bytes in the system's encoding.
 
-// The separator the folder texts are written with.
-inline constexpr char kFolderSeparator = '/';
+// How the folder texts are written here: "/" or drive roots "C:\".
+const FolderStyle& SystemFolders();
 
 // "*" and "?" wildcards, letters compared without regard to case.
 bool MatchesMask(std::string_view name, std::string_view mask);
@@ -29,15 +31,10 @@ void SortNames(std::vector<std::string>& names, QStringList* texts = nullptr);
 // The names of a file list: the listable ones that match the mask, sorted.
 std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::string_view mask);
 
-// The absolute form of a folder text: "." and ".." resolved, separators
-// single, no trailing separator except at the root "/". A relative text is
-// taken from the current folder. Empty stays empty.
+// The folder texts' rules in SystemFolders(), relative texts taken from
+// the process's current folder.
 std::string NormalizeFolder(std::string_view text);
-
-// The folders from the root down to the folder itself: "/", "/a", "/a/b".
 std::vector<std::string> FolderChain(const std::string& folder);
-
-// The last part of a folder text, "/" for the root.
 std::string FolderName(const std::string& folder);
 
 // What one read of a folder finds: the listable subfolders, and the
@@ -52,21 +49,7 @@ struct FolderContents {
 // Nothing when the folder cannot be read; an empty mask lists no files.
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask);
 
-// A mounted volume as the drive box judges it.
-struct MountedVolume {
-    std::string Root;   // where it is mounted
-    std::string Device; // "/dev/sdb1", "server:/share", "tmpfs"...
-    std::string Type;   // "ext4", "vfat", "nfs4"...
-    bool IsFolder = true;
-};
-
-// The drives offered: "/" first, then the mounted disks, removable media
-// and network shares one can browse, by path. System mounts (/boot, /proc,
-// /sys, /dev, /run except /run/media, /snap), pseudo file systems and
-// mounts of single files are left out.
-std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes);
-
-// The volumes mounted now.
-std::vector<MountedVolume> MountedVolumes();
+// The drives offered: the system's, see SelectDrives for one root.
+std::vector<std::string> Drives();
 
 } // namespace pictoday

@@ -133,7 +133,7 @@ void TSelectionForm::FormCreate()
 
 void TSelectionForm::RestoreFolder(const std::optional<std::string>& ldir)
 {
-    const std::string folder = ldir.value_or(std::string(1, kFolderSeparator));
+    const std::string folder = ldir.value_or(std::string(SystemFolders().DefaultFolder));
     try {
         FileListBox1->ApplyFilePath(folder);
     } catch (...) {
@@ -168,7 +168,8 @@ void TSelectionForm::ListBox1DblClick()
     const QListWidgetItem* item = ListBox1->currentItem();
     if (!item || !item->isSelected())
         return;
-    const std::string path = WallpaperPath(Directory(), ToSystem(item->text()), kFolderSeparator);
+    const std::string path =
+        WallpaperPath(Directory(), ToSystem(item->text()), SystemFolders().Separator);
     host_.SetFileName(path);
 }
 
@@ -187,7 +188,7 @@ void TSelectionForm::SheduleButtonClick()
         TIniFile32 ini = OpenScheduleForWriting(services_.Files, host_.Paths());
         TIniFile32::DeferredSave once(ini);
         GenerateSchedule(ini, Directory(), names, host_.SelectedDate(),
-                         host_.DisplayMode(), services_.Random, kFolderSeparator);
+                         host_.DisplayMode(), services_.Random, SystemFolders().Separator);
         once.Commit();
     }
     services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);

@@ -43,7 +43,8 @@ public:
     // Start-up: reads the stored folder (Ldir) and moves there. Every error
     // is dropped.
     void FormCreate();
-    // Moves the folder controls to the stored folder (nothing stored: "/").
+    // Moves the folder controls to the stored folder (nothing stored:
+    // "/", or "c:\" with drive roots).
     // Every error is dropped; an empty text moves nothing.
     void RestoreFolder(const std::optional<std::string>& ldir);
 

@@ -1,0 +1,30 @@
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "platform/Folders.h"
+
+namespace pictoday {
+
+const FolderStyle& SystemFolderStyle()
+{
+    return kPosixFolders;
+}
+
+std::vector<std::string> SystemDrives()
+{
+    std::vector<MountedVolume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        if (!storage.isValid() || !storage.isReady())
+            continue;
+        MountedVolume volume;
+        // Mount points in the system's bytes, as the folder texts are.
+        volume.Root = QFile::encodeName(storage.rootPath()).toStdString();
+        volume.Device = storage.device().toStdString();
+        volume.Type = storage.fileSystemType().toStdString();
+        volume.IsFolder = QFileInfo(storage.rootPath()).isDir();
+        volumes.push_back(std::move(volume));
+    }
+    return SelectDrives(volumes);
+}
+
+} // namespace pictoday

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "schedule/FolderTexts.h"
+
+using namespace pictoday;
+
+namespace {
+
+struct StyleCase {
+    const char* name;
+    const FolderStyle& style;
+    const char* here; // the current folder relative texts are taken from
+};
+
+const StyleCase kPosix{"posix", kPosixFolders, "/home/anna"};
+const StyleCase kDrives{"drives", kDriveFolders, "D:\\work"};
+
+} // namespace
+
+TEST(FolderTexts, NormalFormsInBothStyles)
+{
+    struct Case {
+        const StyleCase& in;
+        const char* text;
+        const char* normal;
+    };
+    const Case cases[] = {
+        {kPosix, "/", "/"},
+        {kPosix, "//", "/"},
+        {kPosix, "/a/b/", "/a/b"},
+        {kPosix, "/a//b", "/a/b"},
+        {kPosix, "/a/./b/..", "/a"},
+        {kPosix, "/..", "/"},
+        {kPosix, "", ""},
+        {kPosix, "rel", "/home/anna/rel"},
+        {kPosix, "../x", "/home/x"},
+        {kPosix, "a\\b", "/home/anna/a\\b"}, // a backslash is part of a name here
+        {kPosix, "C:\\pics", "/home/anna/C:\\pics"},
+        {kDrives, "C:\\", "C:\\"},
+        {kDrives, "c:\\", "c:\\"}, // the default keeps its letter as written
+        {kDrives, "C:", "C:\\"},
+        {kDrives, "C:/", "C:\\"},
+        {kDrives, "C:\\pics", "C:\\pics"},
+        {kDrives, "C:/pics/2004/", "C:\\pics\\2004"},
+        {kDrives, "C:\\pics\\\\sea", "C:\\pics\\sea"},
+        {kDrives, "C:\\pics\\.\\a\\..", "C:\\pics"},
+        {kDrives, "C:\\..", "C:\\"},
+        {kDrives, "\\pics", "D:\\pics"},
+        {kDrives, "rel", "D:\\work\\rel"},
+        {kDrives, "..\\x", "D:\\x"},
+        {kDrives, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeFolder(c.text, c.in.style, c.in.here), c.normal)
+            << c.in.name << " " << c.text;
+}
+
+TEST(FolderTexts, ChainsNamesAndJoinsInBothStyles)
+{
+    struct Case {
+        const StyleCase& in;
+        std::string folder;
+        std::vector<std::string> chain;
+        std::string name;
+        std::string sub; // the folder joined with "x"
+    };
+    const Case cases[] = {
+        {kPosix, "/", {"/"}, "/", "/x"},
+        {kPosix, "/a", {"/", "/a"}, "a", "/a/x"},
+        {kPosix, "/a/b", {"/", "/a", "/a/b"}, "b", "/a/b/x"},
+        {kDrives, "C:\\", {"C:\\"}, "C:\\", "C:\\x"},
+        {kDrives, "C:\\a", {"C:\\", "C:\\a"}, "a", "C:\\a\\x"},
+        {kDrives, "C:\\a\\b", {"C:\\", "C:\\a", "C:\\a\\b"}, "b", "C:\\a\\b\\x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderChain(c.folder, c.in.style), c.chain) << c.in.name << " " << c.folder;
+        EXPECT_EQ(FolderName(c.folder, c.in.style), c.name) << c.in.name << " " << c.folder;
+        EXPECT_EQ(SubfolderPath(c.folder, "x", c.in.style), c.sub) << c.in.name << " " << c.folder;
+    }
+}
+
+TEST(FolderTexts, WhichFolderHoldsAPath)
+{
+    struct Case {
+        const StyleCase& in;
+        const char* path;
+        const char* folder;
+        bool holds;
+    };
+    const Case cases[] = {
+        {kPosix, "/a/b", "/", true},
+        {kPosix, "/a/b", "/a", true},
+        {kPosix, "/a", "/a", true},
+        {kPosix, "/ab", "/a", false},
+        {kPosix, "/A/b", "/a", false},
+        {kDrives, "C:\\a", "C:\\", true},
+        {kDrives, "c:\\a", "C:\\", true}, // letters without regard to case
+        {kDrives, "C:\\pics\\a", "c:\\PICS", true},
+        {kDrives, "C:\\picsx", "C:\\pics", false},
+        {kDrives, "D:\\a", "C:\\", false},
+        {kDrives, "C:\\", "C:\\", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsAtOrBelow(c.path, c.folder, c.in.style), c.holds)
+            << c.in.name << " " << c.path << " in " << c.folder;
+}
