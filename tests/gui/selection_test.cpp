@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -76,6 +77,14 @@ struct RecordingCursor final : IScreenCursor {
 
 std::string WithoutSlash(const std::string& dir) { return dir.substr(0, dir.size() - 1); }
 
+// A path written with "/" as the folder controls write it here: "\\"
+// between parts where folders have drive roots.
+std::string Native(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', SystemFolders().Separator);
+    return path;
+}
+
 void Touch(const std::string& path) { WriteBytes(path, "BM"); }
 
 QDate ToQDate(const Date& d)
@@ -143,7 +152,7 @@ protected:
         std::filesystem::create_directories(tmp / name);
         for (const char* file : files)
             Touch(tmp / name + "/" + file);
-        return tmp / name;
+        return Native(tmp / name);
     }
 
     std::string ScheduleFile() const { return main->Paths().ScheduleFile; }
@@ -208,16 +217,23 @@ TEST(FolderListing, FileNamesFollowTheListRules)
 
 TEST(FolderListing, FolderTexts)
 {
+    // Where folders have drive roots, the same texts on drive C:.
+    const std::string drive = SystemFolders().DriveRoots ? "C:" : "";
     const std::string here = std::filesystem::current_path().string();
     const std::pair<std::string, std::string> cases[] = {
         {"/", "/"},           {"//", "/"},          {"/a/b/", "/a/b"},
         {"/a//b", "/a/b"},    {"/a/./b/..", "/a"},  {"/..", "/"},
-        {"", ""},             {"rel", here == "/" ? "/rel" : here + "/rel"},
     };
     for (const auto& [text, normal] : cases)
-        EXPECT_EQ(NormalizeFolder(text), normal) << text;
-    EXPECT_EQ(FolderChain("/a/b"), (std::vector<std::string>{"/", "/a", "/a/b"}));
-    EXPECT_EQ(FolderChain("/"), (std::vector<std::string>{"/"}));
+        EXPECT_EQ(NormalizeFolder(drive + text), Native(drive + normal)) << text;
+    EXPECT_EQ(NormalizeFolder(""), "");
+    EXPECT_EQ(NormalizeFolder("rel"), here.size() == RootLength(here, SystemFolders())
+                                          ? here + "rel"
+                                          : here + SystemFolders().Separator + "rel");
+    EXPECT_EQ(FolderChain(Native(drive + "/a/b")),
+              (std::vector<std::string>{Native(drive + "/"), Native(drive + "/a"),
+                                        Native(drive + "/a/b")}));
+    EXPECT_EQ(FolderChain(Native(drive + "/")), (std::vector<std::string>{Native(drive + "/")}));
 }
 
 TEST(FolderListing, DrivesAreTheRootAndTheDataVolumes)
@@ -266,7 +282,8 @@ TEST_F(Selection, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_FALSE(form->ListBox1->isSortingEnabled());
     EXPECT_TRUE(form->FileListBox1->isHidden());
     EXPECT_EQ(form->FileListBox1->Mask(), "*.bmp");
-    EXPECT_EQ(form->DirectoryListBox1->Directory(), "/") << "no stored folder: the root";
+    EXPECT_EQ(form->DirectoryListBox1->Directory(), SystemFolders().DefaultFolder)
+        << "no stored folder: the root, or drive c:";
     EXPECT_FALSE(form->testAttribute(Qt::WA_QuitOnClose)) << "closing it must not end the program";
 }
 
@@ -335,7 +352,7 @@ TEST_F(Selection, RestoringTheStoredFolder)
         {tmp / "gone", start, false},     // a folder that has gone: dropped
         {tmp / "plain/sub", start, false}, // a path through a regular file: dropped
         {pics, pics, true},
-        {std::nullopt, "/", true},        // nothing stored: the root
+        {std::nullopt, SystemFolders().DefaultFolder, true}, // nothing stored: the root
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ldir.value_or("(none)"));
@@ -372,9 +389,9 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
     TDirectoryListBox* list = form->DirectoryListBox1;
 
     const int here = list->CurrentFolderRow();
-    EXPECT_EQ(list->FolderAt(0), "/");
+    EXPECT_EQ(list->FolderAt(0), top.substr(0, RootLength(top, SystemFolders())));
     EXPECT_EQ(list->FolderAt(here), top);
-    EXPECT_EQ(list->FolderAt(here - 1), WithoutSlash(tmp.Dir()));
+    EXPECT_EQ(list->FolderAt(here - 1), Native(WithoutSlash(tmp.Dir())));
     ASSERT_EQ(list->count(), here + 3) << "subfolders A and b; the hidden one is left out";
     EXPECT_EQ(list->item(here + 1)->text(), "A");
     EXPECT_EQ(list->item(here + 2)->text(), "b");
@@ -386,14 +403,14 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
                        std::to_string(form->FileListBox1->Names().size()));
     });
     DoubleClickRow(list, here + 1);
-    EXPECT_EQ(form->Directory(), top + "/A");
+    EXPECT_EQ(form->Directory(), Native(top + "/A"));
     EXPECT_EQ(Items(form->ListBox1), (std::vector<std::string>{"in a.bmp", "two.bmp"}));
     EXPECT_EQ(form->windowTitle(), "2 wallpaper(s) available");
 
     list->setCurrentRow(list->CurrentFolderRow() - 1);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(form->Directory(), top);
-    EXPECT_EQ(seen, (std::vector<std::string>{top + "/A 2", top + " 0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{Native(top + "/A 2"), top + " 0"}));
 
     // A folder removed after it was listed cannot be entered: the error box
     // of the window, and everything stays.
@@ -401,7 +418,7 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
     DoubleClickRow(list, list->CurrentFolderRow() + 2);
     EXPECT_EQ(form->Directory(), top);
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].text, "Cannot open folder " + top + "/b.");
+    EXPECT_EQ(box.shown[0].text, "Cannot open folder " + Native(top + "/b."));
     EXPECT_EQ(box.shown[0].caption, "Pictoday");
     EXPECT_EQ(box.shown[0].flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(seen.size(), 2u);
@@ -414,14 +431,15 @@ TEST_F(Selection, DriveBoxReturnsToTheFolderLastShownOnADrive)
     const std::string start = form->Directory();
     ASSERT_NE(start.rfind(drive, 0), 0u) << "the test needs to start outside the temporary drive";
     TDriveComboBox* drives = form->DriveComboBox1;
-    drives->SetDrives({"/", drive, tmp / "unplugged"});
-    EXPECT_EQ(drives->Drive(), "/");
+    const std::string root = start.substr(0, RootLength(start, SystemFolders()));
+    drives->SetDrives({root, drive, Native(tmp / "unplugged")});
+    EXPECT_EQ(drives->Drive(), root);
     form->RestoreFolder(sub);
     EXPECT_EQ(drives->Drive(), drive);
 
     emit drives->activated(0);
     EXPECT_EQ(form->Directory(), start);
-    EXPECT_EQ(drives->Drive(), "/");
+    EXPECT_EQ(drives->Drive(), root);
     emit drives->activated(1);
     EXPECT_EQ(form->Directory(), sub);
     EXPECT_EQ(form->windowTitle(), "1 wallpaper(s) available");
@@ -436,7 +454,7 @@ TEST_F(Selection, DriveBoxReturnsToTheFolderLastShownOnADrive)
     EXPECT_EQ(form->Directory(), drive);
     EXPECT_EQ(drives->Drive(), drive) << "the box goes back to the drive in use";
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].text, "Cannot open folder " + tmp / "unplugged.");
+    EXPECT_EQ(box.shown[0].text, "Cannot open folder " + Native(tmp / "unplugged."));
     EXPECT_EQ(box.shown[0].caption, "Pictoday");
 }
 
@@ -450,7 +468,7 @@ TEST_F(Selection, PickerPutsFolderSlashNameIntoTheEditOnly)
     const auto applied = wallpaper.calls.size();
 
     DoubleClickRow(form->ListBox1, 1);
-    EXPECT_EQ(main->BMPEdit->text().toStdString(), pics + "/sky.bmp");
+    EXPECT_EQ(main->BMPEdit->text().toStdString(), Native(pics + "/sky.bmp"));
     EXPECT_EQ(main->DisplayGroup->ItemIndex(), 1);
     EXPECT_EQ(main->ApplyButton->isEnabled(), applyBefore);
     EXPECT_TRUE(form->isVisible());
@@ -459,16 +477,18 @@ TEST_F(Selection, PickerPutsFolderSlashNameIntoTheEditOnly)
 
     // At the root the join doubles the separator, and the path stays so.
     form->RestoreFolder(std::nullopt);
-    ASSERT_EQ(form->Directory(), "/");
+    const std::string root = SystemFolders().DefaultFolder;
+    const QString doubled = FromSystem(root + SystemFolders().Separator + "name.bmp");
+    ASSERT_EQ(form->Directory(), root);
     form->ListBox1->clear();
     form->ListBox1->addItem("name.bmp"); // the list is a snapshot: no file needed
     DoubleClickRow(form->ListBox1, 0);
-    EXPECT_EQ(main->BMPEdit->text(), "//name.bmp");
+    EXPECT_EQ(main->BMPEdit->text(), doubled);
 
     // No selected item: nothing changes, no box.
     form->ListBox1->clear();
     QTest::mouseDClick(form->ListBox1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(main->BMPEdit->text(), "//name.bmp");
+    EXPECT_EQ(main->BMPEdit->text(), doubled);
     EXPECT_TRUE(box.shown.empty());
     EXPECT_TRUE(appBox.shown.empty());
     EXPECT_EQ(wallpaper.calls.size(), applied);
@@ -492,7 +512,7 @@ TEST_F(Selection, NamesInAnyEncodingAreEnteredPickedAndScheduled)
     EXPECT_EQ(Items(form->ListBox1), names);
 
     DoubleClickRow(form->ListBox1, 1);
-    EXPECT_EQ(ToSystem(main->BMPEdit->text()), latin + "/\xff\x80.bmp");
+    EXPECT_EQ(ToSystem(main->BMPEdit->text()), Native(latin + "/\xff\x80.bmp"));
 
     main->Calendar1->setSelectedDate(QDate(2004, 2, 15));
     ClickCreate();
@@ -502,7 +522,7 @@ TEST_F(Selection, NamesInAnyEncodingAreEnteredPickedAndScheduled)
     std::set<std::string> drawn;
     for (int d = 0; d < kScheduleDays; ++d)
         drawn.insert(ReadScheduleEntry(fs, ScheduleFile(), AddDays(year{2004} / 2 / 15, d))->Wall);
-    EXPECT_EQ(drawn, (std::set<std::string>{latin + "/" + names[0], latin + "/" + names[1]}));
+    EXPECT_EQ(drawn, (std::set<std::string>{Native(latin + "/" + names[0]), Native(latin + "/" + names[1])}));
 
     // The stored folder comes back the same way.
     form->RestoreFolder(top);
@@ -518,7 +538,8 @@ TEST_F(Selection, NamesInAnyEncodingAreEnteredPickedAndScheduled)
 TEST_F(Selection, GeneratesThirtyTwoConsecutiveDays)
 {
     const std::string pics = Folder("pics", {"one.bmp", "two.bmp", "three.bmp"});
-    const std::set<std::string> paths = {pics + "/one.bmp", pics + "/two.bmp", pics + "/three.bmp"};
+    const std::set<std::string> paths = {Native(pics + "/one.bmp"), Native(pics + "/two.bmp"),
+                                          Native(pics + "/three.bmp")};
     form->RestoreFolder(pics);
     const struct {
         Date start, end;
@@ -576,7 +597,8 @@ TEST_F(Selection, OneFileFillsEveryDayAndASecondRunReplacesTheFirst)
     form->RestoreFolder(single);
     ClickCreate();
     for (int d = 0; d < kScheduleDays; ++d)
-        EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), AddDays(start, d))->Wall, single + "/only.bmp");
+        EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), AddDays(start, d))->Wall,
+                  Native(single + "/only.bmp"));
 
     const std::string many = Folder("many", {"a.bmp", "b.bmp"});
     form->RestoreFolder(many);
@@ -588,7 +610,7 @@ TEST_F(Selection, OneFileFillsEveryDayAndASecondRunReplacesTheFirst)
         drawn.insert(entry->Wall);
         EXPECT_EQ(entry->DisplayMode, 1);
     }
-    EXPECT_EQ(drawn, (std::set<std::string>{many + "/a.bmp", many + "/b.bmp"}));
+    EXPECT_EQ(drawn, (std::set<std::string>{Native(many + "/a.bmp"), Native(many + "/b.bmp")}));
     EXPECT_EQ(SectionCount(ScheduleFile()), kScheduleDays + 2) << "the same days, written over";
     EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), before)->Wall, "/kept/before.bmp");
     EXPECT_EQ(ReadScheduleEntry(fs, ScheduleFile(), after)->Wall, "/kept/after.bmp");

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "app/Program.h"
+#include "selection/FolderListing.h"
 #include "selection/SelUnit.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
@@ -176,7 +178,9 @@ TEST_F(Settings, ACloseThatCannotWriteShowsTheErrorAndKeepsTheWindowOpen)
 
 TEST_F(Settings, TheCloseKeepsTheSelectionWindowsFolderAndTheNextStartReturnsThere)
 {
-    const std::string pics = tmp / "my pics";
+    // Written as the folder controls write it: the system's separator.
+    std::string pics = tmp / "my pics";
+    std::replace(pics.begin(), pics.end(), '/', SystemFolders().Separator);
     std::filesystem::create_directories(pics);
     const auto selection = [&] {
         return std::make_unique<TSelectionForm>(
