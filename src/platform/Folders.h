@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,11 @@ const FolderStyle& SystemFolderStyle();
 
 // The drives the selection window offers, each a root of SystemFolderStyle.
 std::vector<std::string> SystemDrives();
+
+// A path in the system's bytes as the C++ library's path, and back. On
+// Windows the library's narrow texts are UTF-8, not the system code page
+// the program's texts are in.
+std::filesystem::path LibraryPath(const std::string& path);
+std::string SystemPath(const std::filesystem::path& path);
 
 } // namespace pictoday

@@ -27,4 +27,8 @@ std::vector<std::string> SystemDrives()
     return SelectDrives(volumes);
 }
 
+// The bytes are the names.
+std::filesystem::path LibraryPath(const std::string& path) { return path; }
+std::string SystemPath(const std::filesystem::path& path) { return path.string(); }
+
 } // namespace pictoday

@@ -26,4 +26,27 @@ std::vector<std::string> SystemDrives()
     return drives;
 }
 
+std::filesystem::path LibraryPath(const std::string& path)
+{
+    const int size = int(path.size());
+    std::wstring wide(std::size_t(MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), int(wide.size()));
+    return wide;
+}
+
+// A name the code page cannot hold comes back with "?" in it, a name no
+// folder has: such a folder cannot be entered.
+std::string SystemPath(const std::filesystem::path& path)
+{
+    const std::wstring& wide = path.native();
+    const int size = int(wide.size());
+    std::string bytes(
+        std::size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, bytes.data(), int(bytes.size()), nullptr,
+                        nullptr);
+    return bytes;
+}
+
 } // namespace pictoday

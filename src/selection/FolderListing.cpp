@@ -19,7 +19,7 @@ std::string CurrentFolder()
 {
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    return error ? std::string(SystemFolders().DefaultFolder) : here.string();
+    return error ? std::string(SystemFolders().DefaultFolder) : SystemPath(here);
 }
 
 } // namespace
@@ -133,12 +133,12 @@ std::string FolderName(const std::string& folder)
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask)
 {
     std::error_code error;
-    std::filesystem::directory_iterator it(folder, error), end;
+    std::filesystem::directory_iterator it(LibraryPath(folder), error), end;
     if (error)
         return std::nullopt;
     FolderContents contents;
     for (; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
+        std::string name = SystemPath(it->path().filename());
         // The name first: it rules most entries out without asking the
         // disk what they are.
         if (!IsListableName(name))
