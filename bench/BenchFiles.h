@@ -57,7 +57,8 @@ inline std::string Schedule(int days)
     for (int d = 0; d < days; ++d) {
         lines.emplace_back();
         lines.push_back("[" + DateKey(AddDays(kFirstDay, d)) + "]");
-        lines.push_back("Wall=" + WallpaperPath(kFolder, names[std::size_t(d) % names.size()], '/'));
+        lines.push_back("Wall=" +
+                        WallpaperPath(kFolder, names[std::size_t(d) % names.size()], '/'));
         lines.push_back("Tile=" + std::to_string(d % 2));
     }
     return TIniFile32::JoinLines(lines);

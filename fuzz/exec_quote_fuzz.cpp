@@ -32,12 +32,23 @@ std::optional<std::string> UnescapeString(std::string_view s)
         if (++i == s.size())
             return std::nullopt;
         switch (s[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: return std::nullopt;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -80,8 +91,8 @@ std::optional<std::vector<std::string>> SplitExec(const std::string& exec)
                 if (exec[i] == '"')
                     break;
                 if (exec[i] == '\\') {
-                    if (++i == exec.size() || std::string_view("\"`$\\").find(exec[i]) ==
-                                                  std::string_view::npos)
+                    if (++i == exec.size() ||
+                        std::string_view("\"`$\\").find(exec[i]) == std::string_view::npos)
                         return std::nullopt;
                 } else if (exec[i] == '`' || exec[i] == '$') {
                     return std::nullopt;
@@ -126,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string stored = '"' + path + '"';
     const std::optional<std::string> entry = pictoday::autostart::DesktopEntryFor(stored + '\0');
 
-    const bool writable = !pictoday::text::HasControl(path) && pictoday::text::IsUtf8(path) &&
-                          !(path.find('%') != std::string::npos &&
-                            path.find('=') != std::string::npos);
+    const bool writable =
+        !pictoday::text::HasControl(path) && pictoday::text::IsUtf8(path) &&
+        !(path.find('%') != std::string::npos && path.find('=') != std::string::npos);
     if (entry.has_value() != writable)
         Fail(path, writable ? "refused a path an entry can hold" : "wrote a path it cannot hold");
     if (!entry)

@@ -43,7 +43,10 @@ std::string Text(FuzzedDataProvider& in)
     return s;
 }
 
-bool PlainKey(const std::string& key) { return key.find_first_of("=[") == std::string::npos; }
+bool PlainKey(const std::string& key)
+{
+    return key.find_first_of("=[") == std::string::npos;
+}
 
 // The engine's rules, one line at a time, with nothing clever: the header
 // search and the in-place edits of the engine must give the same answers.
@@ -94,7 +97,8 @@ std::string Read(const Lines& lines, const std::string& section, const std::stri
     return found ? lines[at].substr(key.size() + 1) : missing;
 }
 
-void Write(Lines& lines, const std::string& section, const std::string& key, const std::string& value)
+void Write(Lines& lines, const std::string& section, const std::string& key,
+           const std::string& value)
 {
     const int header = SectionIndex(lines, section);
     if (header < 0) {
@@ -144,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (in.remaining_bytes() > 0) {
         const bool again = !sections.empty() && in.ConsumeBool();
         const std::string section =
-            again ? sections[in.ConsumeIntegralInRange<std::size_t>(0, sections.size() - 1)] : Text(in);
+            again ? sections[in.ConsumeIntegralInRange<std::size_t>(0, sections.size() - 1)]
+                  : Text(in);
         if (!again)
             sections.push_back(section);
         const std::string key = Text(in);

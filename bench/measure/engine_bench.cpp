@@ -28,7 +28,10 @@ using namespace std::chrono;
 using namespace pictoday::bench;
 
 // The day in the middle: a lookup scans half the file.
-Date Middle(int days) { return AddDays(kFirstDay, days / 2); }
+Date Middle(int days)
+{
+    return AddDays(kFirstDay, days / 2);
+}
 
 // A schedule of the benchmark's size in a scratch folder of its own.
 struct ScheduleOnDisk {
@@ -115,7 +118,10 @@ void BM_ReadDayFresh(benchmark::State& state)
     Counters(state, disk.content);
 }
 
-void BM_ReadDay_Floor(benchmark::State& state) { IoFloor(state, false); }
+void BM_ReadDay_Floor(benchmark::State& state)
+{
+    IoFloor(state, false);
+}
 
 // One Update as the button runs it: Wall then Tile of an existing day, one save.
 void BM_StoreDay(benchmark::State& state)
@@ -132,7 +138,10 @@ void BM_StoreDay(benchmark::State& state)
     Counters(state, disk.content);
 }
 
-void BM_StoreDay_Floor(benchmark::State& state) { IoFloor(state, true); }
+void BM_StoreDay_Floor(benchmark::State& state)
+{
+    IoFloor(state, true);
+}
 
 // The Update as it was: each of the two writes saves.
 void BM_StoreDayWriteByWrite(benchmark::State& state)
@@ -165,7 +174,10 @@ void BM_Generate32(benchmark::State& state)
     Counters(state, disk.content);
 }
 
-void BM_Generate32_Floor(benchmark::State& state) { IoFloor(state, true); }
+void BM_Generate32_Floor(benchmark::State& state)
+{
+    IoFloor(state, true);
+}
 
 // The Create as it was: 64 saves.
 void BM_Generate32WriteByWrite(benchmark::State& state)

@@ -27,7 +27,7 @@
 namespace {
 
 class Window : public QWidget {
-  public:
+public:
     Window()
     {
         setWindowTitle(QStringLiteral("Widgets tray window"));
@@ -101,7 +101,7 @@ class Window : public QWidget {
         tray_.show();
     }
 
-  protected:
+protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::WindowStateChange && isMinimized() &&
@@ -110,7 +110,7 @@ class Window : public QWidget {
         QWidget::changeEvent(event);
     }
 
-  private:
+private:
     QMenu menu_;
     QSystemTrayIcon tray_;
 };

@@ -21,7 +21,10 @@ static uint32_t u32(const unsigned char* p)
     return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-static uint16_t u16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
+static uint16_t u16(const unsigned char* p)
+{
+    return (uint16_t)(p[0] | p[1] << 8);
+}
 
 static int fail(const char* what)
 {

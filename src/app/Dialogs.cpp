@@ -23,11 +23,20 @@ int QtMessageBox::MessageBox(const std::string& text, const std::string& caption
     body.remove(QLatin1Char('\r'));
     box.setText(body);
     switch (flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     switch (flags & 0x0F) {
     case MB_YESNO:
@@ -41,10 +50,14 @@ int QtMessageBox::MessageBox(const std::string& text, const std::string& caption
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
     }
 }
 
@@ -72,17 +85,19 @@ std::optional<std::string> QtFileChooser::Execute(const OpenDialogOptions& optio
         preview->setFrameShape(QFrame::StyledPanel);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-        QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-            QImageReader reader(path);
-            QSize size = reader.size();
-            if (!reader.canRead() || !size.isValid()) {
-                preview->setPixmap({});
-                preview->setText(QObject::tr("(no preview)"));
-                return;
-            }
-            reader.setScaledSize(size.scaled(preview->size() - QSize(8, 8), Qt::KeepAspectRatio));
-            preview->setPixmap(QPixmap::fromImage(reader.read()));
-        });
+        QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                         [preview](const QString& path) {
+                             QImageReader reader(path);
+                             QSize size = reader.size();
+                             if (!reader.canRead() || !size.isValid()) {
+                                 preview->setPixmap({});
+                                 preview->setText(QObject::tr("(no preview)"));
+                                 return;
+                             }
+                             reader.setScaledSize(
+                                 size.scaled(preview->size() - QSize(8, 8), Qt::KeepAspectRatio));
+                             preview->setPixmap(QPixmap::fromImage(reader.read()));
+                         });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

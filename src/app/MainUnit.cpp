@@ -109,8 +109,9 @@ void TMainForm::BuildLayout()
     BrowseButton->setAutoRaise(true);
     BrowseButton->setFocusPolicy(Qt::NoFocus);
     BrowseButton->setGeometry(199, 33, 23, 23);
-    DisplayGroup = new TRadioGroup(QStringLiteral("Display"),
-                                   {QStringLiteral("Centered"), QStringLiteral("Tile")}, 2, WallBox);
+    DisplayGroup =
+        new TRadioGroup(QStringLiteral("Display"),
+                        {QStringLiteral("Centered"), QStringLiteral("Tile")}, 2, WallBox);
     DisplayGroup->setGeometry(7, 60, 138, 44);
     DisplayGroup->SetItemIndex(0);
     UpButton = new TOvalButton(QStringLiteral("Update"), WallBox);
@@ -246,11 +247,20 @@ void TMainForm::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void TMainForm::ToolButton1Click() { close(); }
+void TMainForm::ToolButton1Click()
+{
+    close();
+}
 
-void TMainForm::Exit1Click() { close(); }
+void TMainForm::Exit1Click()
+{
+    close();
+}
 
-void TMainForm::ShowWindow1Click() { TrayIcon1->ShowMainWindow(); }
+void TMainForm::ShowWindow1Click()
+{
+    TrayIcon1->ShowMainWindow();
+}
 
 void TMainForm::HideWindow1Click()
 {
@@ -283,13 +293,25 @@ void TMainForm::AboutButtonClick()
         Peers.ShowAbout();
 }
 
-Date TMainForm::SelectedDate() const { return ToDate(Calendar1->selectedDate()); }
+Date TMainForm::SelectedDate() const
+{
+    return ToDate(Calendar1->selectedDate());
+}
 
-int TMainForm::DisplayMode() const { return DisplayGroup->ItemIndex(); }
+int TMainForm::DisplayMode() const
+{
+    return DisplayGroup->ItemIndex();
+}
 
-void TMainForm::SetFileName(const std::string& path) { BMPEdit->setText(FromSystem(path)); }
+void TMainForm::SetFileName(const std::string& path)
+{
+    BMPEdit->setText(FromSystem(path));
+}
 
-QPoint TMainForm::SelectionPlace() const { return {x() + frameGeometry().width(), y()}; }
+QPoint TMainForm::SelectionPlace() const
+{
+    return {x() + frameGeometry().width(), y()};
+}
 
 void TMainForm::ShowEntryForSelectedDate()
 {
@@ -309,9 +331,15 @@ void TMainForm::ShowEntryForSelectedDate()
     WallBox->setTitle(QStringLiteral("Wallpaper of ") + FromSystem(DateKey(date)));
 }
 
-void TMainForm::Calendar1Click() { ShowEntryForSelectedDate(); }
+void TMainForm::Calendar1Click()
+{
+    ShowEntryForSelectedDate();
+}
 
-void TMainForm::Calendar1GetMonthInfo(int /*month*/) { ShowEntryForSelectedDate(); }
+void TMainForm::Calendar1GetMonthInfo(int /*month*/)
+{
+    ShowEntryForSelectedDate();
+}
 
 void TMainForm::UpButtonClick()
 {

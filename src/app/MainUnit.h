@@ -50,8 +50,8 @@ struct MainServices {
     std::string ExecutablePath; // the program's own file
     std::string UserDataFolder; // where data goes when the program's folder is read-only
     char Separator = '/';
-    ITrayArea* Tray = nullptr;   // the notification area; null: the system's
-    IShellOpen* Shell = nullptr; // opens the help file; null: Help does nothing
+    ITrayArea* Tray = nullptr;       // the notification area; null: the system's
+    IShellOpen* Shell = nullptr;     // opens the help file; null: Help does nothing
     IDayChange* DayChange = nullptr; // tells when the date may have changed; null: never
 };
 

@@ -52,8 +52,9 @@ void CalendarLeaf(QPainter& p, const QRectF& r)
     const qreal cell = r.width() / 4.0;
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col)
-            p.drawRect(QRectF(r.left() + cell * (col + 0.6), r.top() + r.height() * (0.45 + row * 0.25),
-                              cell * 0.6, r.height() * 0.14));
+            p.drawRect(QRectF(r.left() + cell * (col + 0.6),
+                              r.top() + r.height() * (0.45 + row * 0.25), cell * 0.6,
+                              r.height() * 0.14));
 }
 
 } // namespace

@@ -55,9 +55,18 @@ int RunPictoday(int argc, char** argv)
     const std::unique_ptr<IDayChange> dayChange = MakeSystemDayChange();
     const std::unique_ptr<IDesktopWallpaper> wallpaper =
         MakeSystemDesktopWallpaper(SystemRegistryStore());
-    MainServices services{SystemFileSystem(), SystemClock(), random, messages, chooser, screen,
-                          SystemRegistryStore(), *wallpaper, app.Title(),
-                          ExecutablePath(), UserDataFolder(), PathSeparator()};
+    MainServices services{SystemFileSystem(),
+                          SystemClock(),
+                          random,
+                          messages,
+                          chooser,
+                          screen,
+                          SystemRegistryStore(),
+                          *wallpaper,
+                          app.Title(),
+                          ExecutablePath(),
+                          UserDataFolder(),
+                          PathSeparator()};
     services.DayChange = dayChange.get();
     services.Shell = &SystemShellOpen();
     TMainForm MainForm(services);

@@ -15,7 +15,7 @@ namespace pictoday {
 namespace {
 
 class SystemTrayArea final : public ITrayArea {
-  public:
+public:
     SystemTrayArea()
     {
         // No context menu is handed to Qt: the tray icon decides what each
@@ -52,7 +52,7 @@ class SystemTrayArea final : public ITrayArea {
     void SetVisible(bool visible) override { icon_.setVisible(visible); }
     void PopupMenu(QMenu* menu, const QPoint& at) override { menu->popup(at); }
 
-  private:
+private:
     QSystemTrayIcon icon_;
     // After the icon: Qt chose the icon's kind when it was made.
     const bool activatesOnClick_ = TrayHostActivatesOnClick();

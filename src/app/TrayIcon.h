@@ -21,7 +21,7 @@ enum class TrayMouse { RightPress, LeftClick, LeftDoubleClick, MiddleClick, Acti
 // The notification area as the tray icon sees it. The real one wraps
 // QSystemTrayIcon; tests drive a double.
 class ITrayArea {
-  public:
+public:
     virtual ~ITrayArea() = default;
     // Whether a notification area exists right now.
     virtual bool IsAvailable() const = 0;
@@ -43,7 +43,7 @@ std::unique_ptr<ITrayArea> MakeSystemTrayArea();
 // the icon, and showing brings them back together.
 class TTrayIcon : public QObject {
     Q_OBJECT
-  public:
+public:
     static constexpr int MaxHintLength = 127;
 
     // Without an area of its own, the icon uses the system's.
@@ -72,10 +72,10 @@ class TTrayIcon : public QObject {
 
     void MouseAction(TrayMouse action, const QPoint& at);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     bool TrayInUse() const;
     void MinimizeToTray();
     void RestoreApplication();

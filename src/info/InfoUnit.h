@@ -20,10 +20,9 @@ inline constexpr int mrAbort = 3;
 // shown and hidden.
 class TInfoForm : public QDialog {
     Q_OBJECT
-  public:
+public:
     // The icon stands beside the program's name.
-    explicit TInfoForm(IShellOpen& shell, QWidget* parent = nullptr,
-                       const QIcon& icon = QIcon());
+    explicit TInfoForm(IShellOpen& shell, QWidget* parent = nullptr, const QIcon& icon = QIcon());
 
     void OvalButton1Click();
 

@@ -10,7 +10,10 @@
 
 namespace pictoday::text {
 
-constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+constexpr char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // The same whatever their ASCII case.
 inline bool SameName(std::string_view a, std::string_view b)
@@ -31,9 +34,15 @@ inline std::string_view Trim(std::string_view s)
     return s;
 }
 
-constexpr bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+constexpr bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
 
-inline bool HasControl(std::string_view s) { return std::any_of(s.begin(), s.end(), IsControl); }
+inline bool HasControl(std::string_view s)
+{
+    return std::any_of(s.begin(), s.end(), IsControl);
+}
 
 // Lines split at "\n", each without a "\r" before it; no empty last line.
 inline std::vector<std::string_view> SplitLines(std::string_view text)
@@ -97,6 +106,9 @@ constexpr int HexValue(char c)
 }
 
 // The lower-case digit for 0 to 15.
-constexpr char HexDigitOf(unsigned n) { return "0123456789abcdef"[n & 0xF]; }
+constexpr char HexDigitOf(unsigned n)
+{
+    return "0123456789abcdef"[n & 0xF];
+}
 
 } // namespace pictoday::text

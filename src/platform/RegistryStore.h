@@ -26,7 +26,7 @@ struct RegValue {
 // root, parts joined by "\", without a leading "\"; the empty path is the
 // root itself. Nothing here raises: failure is an empty result or false.
 class IRegistryStore {
-  public:
+public:
     virtual ~IRegistryStore() = default;
 
     // Opens the key; with create, makes it and any missing parents first.

@@ -11,7 +11,7 @@ enum class ShellOwner { Application, Desktop };
 // it, and returns at once. No result: the callers report nothing either
 // way, and the shell shows its own complaint.
 class IShellOpen {
-  public:
+public:
     virtual ~IShellOpen() = default;
     virtual void Open(const std::string& target, ShellOwner owner) = 0;
 };

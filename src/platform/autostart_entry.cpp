@@ -4,7 +4,10 @@
 
 namespace pictoday::autostart {
 
-std::string FileIn(const std::string& folder) { return folder + "/Pictoday.desktop"; }
+std::string FileIn(const std::string& folder)
+{
+    return folder + "/Pictoday.desktop";
+}
 
 namespace {
 
@@ -55,7 +58,9 @@ std::optional<std::string> DesktopEntryFor(const std::string& data)
            "Type=Application\n"
            "Name=Pictoday\n"
            "Comment=Sets the wallpaper of the day\n"
-           "Exec=" + *exec + "\n"
+           "Exec=" +
+           *exec +
+           "\n"
            "Terminal=false\n"
            "Hidden=false\n"
            "X-GNOME-Autostart-enabled=true\n";

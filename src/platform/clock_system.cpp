@@ -10,7 +10,8 @@ class SystemClockImpl final : public IClock {
 public:
     UtcMoment NowUtc() const override
     {
-        return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        return std::chrono::time_point_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now());
     }
 
     LocalMoment NowLocal() const override

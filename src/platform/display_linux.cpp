@@ -31,7 +31,8 @@ std::string DisplayProblem()
         return {};
     const std::string display = posix::Env("DISPLAY");
     if (display.empty())
-        return "pictoday: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return "pictoday: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+               "set)";
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);

@@ -12,7 +12,8 @@ std::string DisplayProblem()
     USEROBJECTFLAGS flags{};
     if (station && GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
         !(flags.dwFlags & WSF_VISIBLE))
-        return "pictoday: no interactive desktop to open a window on (the window station is invisible)";
+        return "pictoday: no interactive desktop to open a window on (the window station is "
+               "invisible)";
     return {};
 }
 

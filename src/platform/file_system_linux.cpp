@@ -68,8 +68,7 @@ public:
         return content;
     }
 
-    bool ReadWholeFileInto(const std::string& path, FileBuffer& into,
-                           ReadObserver* seen) override
+    bool ReadWholeFileInto(const std::string& path, FileBuffer& into, ReadObserver* seen) override
     {
         into.Clear();
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -133,6 +132,5 @@ IFileSystem& SystemFileSystem()
     static LinuxFileSystem files;
     return files;
 }
-
 
 } // namespace pictoday

@@ -19,7 +19,7 @@ std::function<void()>& BeforeReplaceHook()
 std::string TemporaryName(const std::string& path)
 {
     static volatile LONG counter = 0;
-    LARGE_INTEGER now {};
+    LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
     unsigned long long mix = (unsigned long long)now.QuadPart * 0x9E3779B97F4A7C15ull;
     mix ^= (unsigned long long)GetCurrentProcessId() << 40;
@@ -106,9 +106,9 @@ public:
         if (h == INVALID_HANDLE_VALUE)
             return false;
         DWORD written = 0;
-        bool ok = data.empty() ||
-                  (WriteFile(h, data.data(), DWORD(data.size()), &written, nullptr) &&
-                   written == data.size());
+        bool ok =
+            data.empty() || (WriteFile(h, data.data(), DWORD(data.size()), &written, nullptr) &&
+                             written == data.size());
         ok = ok && FlushFileBuffers(h);
         ok = CloseHandle(h) && ok;
         if (ok && BeforeReplaceHook())
@@ -131,6 +131,9 @@ IFileSystem& SystemFileSystem()
     return files;
 }
 
-void SetBeforeReplaceHook(std::function<void()> hook) { BeforeReplaceHook() = std::move(hook); }
+void SetBeforeReplaceHook(std::function<void()> hook)
+{
+    BeforeReplaceHook() = std::move(hook);
+}
 
 } // namespace pictoday

@@ -28,7 +28,13 @@ std::vector<std::string> SystemDrives()
 }
 
 // The bytes are the names.
-std::filesystem::path LibraryPath(const std::string& path) { return path; }
-std::string SystemPath(const std::filesystem::path& path) { return path.string(); }
+std::filesystem::path LibraryPath(const std::string& path)
+{
+    return path;
+}
+std::string SystemPath(const std::filesystem::path& path)
+{
+    return path.string();
+}
 
 } // namespace pictoday

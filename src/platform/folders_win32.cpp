@@ -41,9 +41,9 @@ std::string SystemPath(const std::filesystem::path& path)
 {
     const std::wstring& wide = path.native();
     const int size = int(wide.size());
-    std::string bytes(
-        std::size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
-        '\0');
+    std::string bytes(std::size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0,
+                                                      nullptr, nullptr)),
+                      '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), size, bytes.data(), int(bytes.size()), nullptr,
                         nullptr);
     return bytes;

@@ -30,11 +30,17 @@ constexpr std::size_t kSuffixLength = 6;
 constexpr std::string_view kSuffixChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string NamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string NamePart(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 // ".name." — every temporary of a file starts so, then kSuffixLength
 // letters or digits.
-std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+std::string TemporaryPrefix(const std::string& name)
+{
+    return "." + name + ".";
+}
 
 bool IsTemporaryOf(std::string_view entry, const std::string& prefix)
 {
@@ -48,7 +54,7 @@ std::string RandomSuffix()
     unsigned char bytes[kSuffixLength];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
         static std::atomic<unsigned> counter{0};
-        timespec now {};
+        timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         unsigned long mix = (unsigned long)now.tv_nsec ^ ((unsigned long)getpid() << 16) ^
                             (unsigned long)(counter++ * 2654435761u);
@@ -214,7 +220,10 @@ Outcome WriteAndReplace(const std::string& target, std::string_view data, mode_t
 
 } // namespace
 
-void SetBeforeReplaceHook(std::function<void()> hook) { BeforeReplaceHook() = std::move(hook); }
+void SetBeforeReplaceHook(std::function<void()> hook)
+{
+    BeforeReplaceHook() = std::move(hook);
+}
 
 namespace posix {
 
@@ -239,7 +248,10 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-void UseNamedTemporaries(bool on) { namedOnly = on; }
+void UseNamedTemporaries(bool on)
+{
+    namedOnly = on;
+}
 
 bool MayReplace(const std::string& path, AtLink atLink)
 {
@@ -282,8 +294,8 @@ bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
     ClearLeftovers(folder, NamePart(*target));
     const mode_t mode = exists ? (old.st_mode & 07777) : newMode;
     const struct stat* kept = exists ? &old : nullptr;
-    Outcome outcome = namedOnly ? Outcome::NoUnnamedName
-                                : WriteAndReplace(*target, data, mode, kept, true);
+    Outcome outcome =
+        namedOnly ? Outcome::NoUnnamedName : WriteAndReplace(*target, data, mode, kept, true);
     if (outcome == Outcome::NoUnnamedName)
         outcome = WriteAndReplace(*target, data, mode, kept, false);
     return outcome == Outcome::Done;
@@ -307,7 +319,7 @@ bool KeepCopy(const std::string& path, std::string_view bytes)
 {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = path + ".bad-" + stamp;

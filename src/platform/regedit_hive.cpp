@@ -136,9 +136,8 @@ std::optional<std::size_t> PositionOf(const Key& key, std::string_view name)
                 return i;
         return std::nullopt;
     }
-    return key.byName.Find(NameIndex::Hash(0, name), [&](std::size_t i) {
-        return SameName(key.values[i].name, name);
-    });
+    return key.byName.Find(NameIndex::Hash(0, name),
+                           [&](std::size_t i) { return SameName(key.values[i].name, name); });
 }
 
 } // namespace
@@ -353,8 +352,7 @@ std::optional<std::size_t> ParseKeyHeader(std::string_view inner, Hive& hive)
     for (std::string_view rest = path;; ++depth) {
         const std::size_t cut = rest.find('\\');
         const std::string_view part = rest.substr(0, cut);
-        if (part.empty() || part.size() > kMaxKeyName || HasControl(part) ||
-            depth == kMaxKeyDepth)
+        if (part.empty() || part.size() > kMaxKeyName || HasControl(part) || depth == kMaxKeyDepth)
             return std::nullopt;
         if (cut == std::string_view::npos)
             break;
@@ -405,8 +403,7 @@ Hive ParseHive(std::string_view text)
             continue;
         }
         // Long hex data goes on over lines that end in "\".
-        if (line.back() == '\\' && !text.empty() &&
-            line.find("=hex") != std::string_view::npos) {
+        if (line.back() == '\\' && !text.empty() && line.find("=hex") != std::string_view::npos) {
             joined.assign(line);
             while (joined.back() == '\\' && !text.empty()) {
                 joined.pop_back();

@@ -46,8 +46,7 @@ public:
     static std::uint64_t Hash(std::uint64_t salt, std::string_view name);
 
     // same(position) tells whether the entry at that position is the one.
-    template <class Same>
-    std::optional<std::size_t> Find(std::uint64_t hash, Same same) const
+    template <class Same> std::optional<std::size_t> Find(std::uint64_t hash, Same same) const
     {
         if (slots_.empty())
             return std::nullopt;
@@ -86,7 +85,7 @@ struct Key {
     std::string name;           // its own part; "" for the root
     std::size_t parent = kNone; // the root has none
     std::vector<NamedValue> values;
-    NameIndex byName;           // only once a key holds many values
+    NameIndex byName; // only once a key holds many values
 };
 
 const NamedValue* FindValue(const Key& key, std::string_view name);
@@ -94,7 +93,7 @@ void SetValue(Key& key, const std::string& name, RegValue value);
 bool EraseValue(Key& key, std::string_view name);
 
 class Hive {
-  public:
+public:
     Hive();
 
     // In the order they were made, the root first; a key's parents come
@@ -112,7 +111,7 @@ class Hive {
 
     bool clean = true; // every line read was understood
 
-  private:
+private:
     std::vector<Key> keys_;
     NameIndex children_; // every key but the root, by parent and name
 };

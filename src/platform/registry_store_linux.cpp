@@ -108,7 +108,7 @@ bool MaySave(const std::string& file)
 }
 
 class LinuxRegistryStore final : public IRegistryStore {
-  public:
+public:
     std::optional<RegKeyHandle> OpenKey(RegRoot root, const std::string& path, bool create) override
     {
         const auto parts = SplitKeyPath(path);
@@ -228,7 +228,7 @@ class LinuxRegistryStore final : public IRegistryStore {
         batchDropped_ = --batchDepth_ > 0;
     }
 
-  private:
+private:
     struct Opened {
         bool autostart = false;
         std::string location; // the autostart folder
@@ -311,7 +311,8 @@ class LinuxRegistryStore final : public IRegistryStore {
         if (!SameName(name, kRunValue) || !SystemFileSystem().FileExists(file))
             return std::nullopt;
         const std::optional<std::string> entry = SystemFileSystem().ReadWholeFile(file);
-        return RegValue{REG_SZ, entry ? autostart::DataOfDesktopEntry(*entry) : std::string(1, '\0')};
+        return RegValue{REG_SZ,
+                        entry ? autostart::DataOfDesktopEntry(*entry) : std::string(1, '\0')};
     }
 
     std::mutex mutex_;

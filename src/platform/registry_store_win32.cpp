@@ -11,7 +11,10 @@ HKEY RootHandle(RegRoot root)
     return root == RegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-HKEY AsKey(RegKeyHandle key) { return reinterpret_cast<HKEY>(key); }
+HKEY AsKey(RegKeyHandle key)
+{
+    return reinterpret_cast<HKEY>(key);
+}
 
 class Win32RegistryStore final : public IRegistryStore {
 public:
@@ -21,9 +24,9 @@ public:
         LONG rc;
         if (create) {
             DWORD disposition = 0;
-            rc = RegCreateKeyExA(RootHandle(root), path.c_str(), 0, nullptr,
-                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                                 &disposition);
+            rc =
+                RegCreateKeyExA(RootHandle(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &key, &disposition);
         } else {
             rc = RegOpenKeyExA(RootHandle(root), path.c_str(), 0, KEY_ALL_ACCESS, &key);
         }

@@ -26,7 +26,7 @@ std::optional<QString> Argument(const std::string& target)
 }
 
 class XdgShellOpen final : public IShellOpen {
-  public:
+public:
     void Open(const std::string& target, ShellOwner) override
     {
         const std::optional<QString> argument = Argument(target);

@@ -8,7 +8,7 @@ namespace pictoday {
 namespace {
 
 class Win32ShellOpen final : public IShellOpen {
-  public:
+public:
     void Open(const std::string& target, ShellOwner owner) override
     {
         const HWND window = owner == ShellOwner::Desktop ? GetDesktopWindow() : GetActiveWindow();

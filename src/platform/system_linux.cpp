@@ -19,6 +19,9 @@ std::string UserDataFolder()
     return base.empty() ? std::string() : base + "/pictoday/";
 }
 
-char PathSeparator() { return '/'; }
+char PathSeparator()
+{
+    return '/';
+}
 
 } // namespace pictoday

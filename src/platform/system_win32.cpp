@@ -12,8 +12,14 @@ std::string ExecutablePath()
 }
 
 // The program's own folder always holds the data on Windows.
-std::string UserDataFolder() { return {}; }
+std::string UserDataFolder()
+{
+    return {};
+}
 
-char PathSeparator() { return '\\'; }
+char PathSeparator()
+{
+    return '\\';
+}
 
 } // namespace pictoday

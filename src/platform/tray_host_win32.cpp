@@ -3,6 +3,9 @@
 namespace pictoday {
 
 // The taskbar reports single and double clicks as they come.
-bool TrayHostActivatesOnClick() { return false; }
+bool TrayHostActivatesOnClick()
+{
+    return false;
+}
 
 } // namespace pictoday

@@ -35,7 +35,10 @@ Date CalendarDay(LocalMoment moment)
     return Date{floor<days>(rounded)};
 }
 
-std::string DateKey(LocalMoment moment) { return DateKey(CalendarDay(moment)); }
+std::string DateKey(LocalMoment moment)
+{
+    return DateKey(CalendarDay(moment));
+}
 
 Date AddDays(const Date& date, int count)
 {

@@ -26,7 +26,10 @@ using text::LowerAscii;
 
 bool portableOnly = false;
 
-bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
+bool HoldsLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != npos;
+}
 
 bool HoldsLetter(std::string_view text)
 {
@@ -36,7 +39,10 @@ bool HoldsLetter(std::string_view text)
     return false;
 }
 
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 struct Line {
     std::size_t end;  // where its text ends
@@ -88,8 +94,8 @@ __attribute__((target("avx2"))) bool IsJoinedAvx2(std::string_view text)
     for (; i + 33 <= text.size(); i += 32) {
         const __m256i here = Load32(d + i);
         const __m256i after = Load32(d + i + 1);
-        wrong = _mm256_or_si256(wrong, _mm256_xor_si256(_mm256_cmpeq_epi8(here, cr),
-                                                        _mm256_cmpeq_epi8(after, lf)));
+        wrong = _mm256_or_si256(
+            wrong, _mm256_xor_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(after, lf)));
     }
     return _mm256_testz_si256(wrong, wrong) && IsJoinedPortable(text, i);
 }
@@ -115,9 +121,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Match(const char* 
 __attribute__((target("avx2"), always_inline)) inline bool NoneOf128(const char* p, const Probes& q,
                                                                      bool first)
 {
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(Match(p, q, first), Match(p + 32, q, first)),
-                                        _mm256_or_si256(Match(p + 64, q, first),
-                                                        Match(p + 96, q, first)));
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(Match(p, q, first), Match(p + 32, q, first)),
+                        _mm256_or_si256(Match(p + 64, q, first), Match(p + 96, q, first)));
     return _mm256_testz_si256(any, any);
 }
 
@@ -125,8 +131,8 @@ __attribute__((target("avx2"), always_inline)) inline bool NoneOf128(const char*
 // time. The schedule's headers differ mostly in the day's and the year's
 // last digits, so those two bytes sift the starts; where both match, the
 // first byte is checked too, which drops the digits of a header one byte off.
-__attribute__((target("avx2"))) std::size_t FindAvx2(std::string_view text,
-                                                     std::string_view needle, std::size_t from)
+__attribute__((target("avx2"))) std::size_t FindAvx2(std::string_view text, std::string_view needle,
+                                                     std::size_t from)
 {
     const char* d = text.data();
     const std::size_t size = text.size(), n = needle.size();
@@ -265,10 +271,12 @@ std::string Joined(std::string_view text)
 
 } // namespace
 
-void UsePortableSearch(bool portable) { portableOnly = portable; }
+void UsePortableSearch(bool portable)
+{
+    portableOnly = portable;
+}
 
-TIniFile32::TIniFile32(std::string path, IFileSystem& files)
-    : path_(std::move(path)), files_(files)
+TIniFile32::TIniFile32(std::string path, IFileSystem& files) : path_(std::move(path)), files_(files)
 {
     // The read tells whether the file is there; asking first would cost a
     // lookup of the path on every read, which for a month's schedule is
@@ -461,7 +469,10 @@ TIniFile32::DeferredSave::DeferredSave(TIniFile32& ini) : ini_(ini)
     ini_.pending_ = false;
 }
 
-TIniFile32::DeferredSave::~DeferredSave() { ini_.deferred_ = false; }
+TIniFile32::DeferredSave::~DeferredSave()
+{
+    ini_.deferred_ = false;
+}
 
 void TIniFile32::DeferredSave::Commit()
 {

@@ -45,10 +45,8 @@ public:
                            const std::string& defaultValue) const;
     std::int32_t ReadInteger(const std::string& section, const std::string& key,
                              std::int32_t defaultValue) const;
-    void WriteString(const std::string& section, const std::string& key,
-                     const std::string& value);
-    void WriteInteger(const std::string& section, const std::string& key,
-                      std::int32_t value);
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
     const std::string& FileName() const { return path_; }
     std::vector<std::string> Lines() const { return SplitLines(Text()); }

@@ -96,7 +96,10 @@ private:
 };
 
 // A folder whose path could not be stored in the schedule is not entered.
-bool IsEnterable(const std::string& folder) { return !text::HasControl(folder); }
+bool IsEnterable(const std::string& folder)
+{
+    return !text::HasControl(folder);
+}
 
 std::string StartingFolder()
 {

@@ -33,7 +33,8 @@ bool MatchesMask(std::string_view name, std::string_view mask)
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starMask != std::string_view::npos) {
@@ -108,7 +109,10 @@ std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::st
     return names;
 }
 
-const FolderStyle& SystemFolders() { return SystemFolderStyle(); }
+const FolderStyle& SystemFolders()
+{
+    return SystemFolderStyle();
+}
 
 std::string NormalizeFolder(std::string_view text)
 {
@@ -154,6 +158,9 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
     return contents;
 }
 
-std::vector<std::string> Drives() { return SystemDrives(); }
+std::vector<std::string> Drives()
+{
+    return SystemDrives();
+}
 
 } // namespace pictoday

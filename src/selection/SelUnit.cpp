@@ -142,9 +142,15 @@ void TSelectionForm::RestoreFolder(const std::optional<std::string>& ldir)
     }
 }
 
-std::string TSelectionForm::Directory() const { return FileListBox1->Directory(); }
+std::string TSelectionForm::Directory() const
+{
+    return FileListBox1->Directory();
+}
 
-void TSelectionForm::FormShow() { move(host_.SelectionPlace()); }
+void TSelectionForm::FormShow()
+{
+    move(host_.SelectionPlace());
+}
 
 void TSelectionForm::DirectoryListBox1Change()
 {
@@ -187,8 +193,8 @@ void TSelectionForm::SheduleButtonClick()
         // The 64 writes end in one save; an error on the way writes no day.
         TIniFile32 ini = OpenScheduleForWriting(services_.Files, host_.Paths());
         TIniFile32::DeferredSave once(ini);
-        GenerateSchedule(ini, Directory(), names, host_.SelectedDate(),
-                         host_.DisplayMode(), services_.Random, SystemFolders().Separator);
+        GenerateSchedule(ini, Directory(), names, host_.SelectedDate(), host_.DisplayMode(),
+                         services_.Random, SystemFolders().Separator);
         once.Commit();
     }
     services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);

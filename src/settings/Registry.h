@@ -13,7 +13,7 @@ inline constexpr RegRoot HKEY_CURRENT_USER = RegRoot::CurrentUser;
 inline constexpr RegRoot HKEY_LOCAL_MACHINE = RegRoot::LocalMachine;
 
 class ERegistryException : public Exception {
-  public:
+public:
     using Exception::Exception;
 };
 
@@ -21,7 +21,7 @@ class ERegistryException : public Exception {
 // typed reads that refuse the wrong type, writes that raise on failure.
 // Every use makes a new wrapper for one task and lets it go at the end.
 class TRegistry {
-  public:
+public:
     // Root HKEY_CURRENT_USER, no key open.
     explicit TRegistry(IRegistryStore& store);
     ~TRegistry();
@@ -64,7 +64,7 @@ class TRegistry {
     // True when the value was removed; never raises.
     bool DeleteValue(const std::string& name);
 
-  private:
+private:
     friend class TRegistryBatch;
 
     std::optional<RegValue> Query(const std::string& name);
@@ -83,7 +83,7 @@ class TRegistry {
 // have left. Each write still raises at its own name, as it would alone.
 // Without Commit none of it is kept.
 class TRegistryBatch {
-  public:
+public:
     explicit TRegistryBatch(TRegistry& reg);
     ~TRegistryBatch();
     TRegistryBatch(const TRegistryBatch&) = delete;
@@ -93,7 +93,7 @@ class TRegistryBatch {
     // first value written, as the first of the writes one by one would.
     void Commit();
 
-  private:
+private:
     TRegistry& reg_;
     bool open_ = true;
 };

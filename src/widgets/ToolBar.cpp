@@ -32,7 +32,10 @@ void TToolBar::AddDivider(int width)
     next_ += width;
 }
 
-void TToolBar::AddSeparator(int width) { next_ += width; }
+void TToolBar::AddSeparator(int width)
+{
+    next_ += width;
+}
 
 void TToolBar::paintEvent(QPaintEvent*)
 {

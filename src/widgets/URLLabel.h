@@ -19,20 +19,20 @@ std::string URLTarget(const std::string& caption, TURLType type);
 // otherwise; a click hands its target to the shell.
 class TURLLabel : public QLabel {
     Q_OBJECT
-  public:
+public:
     TURLLabel(const QString& caption, TURLType type, IShellOpen& shell, QWidget* parent = nullptr);
 
     TURLType URLType() const { return type_; }
     void SetURLType(TURLType type) { type_ = type; }
     std::string Target() const;
 
-  protected:
+protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     void SetColour(const QColor& colour);
 
     TURLType type_;

@@ -18,13 +18,13 @@ class Watcher : public QObject, protected QDBusContext {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ Items)
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ HostRegistered)
     Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
-  public:
+public:
     explicit Watcher(bool host) : host_(host) {}
     QStringList Items() const { return items_; }
     bool HostRegistered() const { return host_; }
     int ProtocolVersion() const { return 0; }
 
-  public slots:
+public slots:
     void RegisterStatusNotifierItem(const QString& item)
     {
         // An item names itself by a bus name (path /StatusNotifierItem) or
@@ -42,13 +42,13 @@ class Watcher : public QObject, protected QDBusContext {
     }
     void RegisterStatusNotifierHost(const QString&) {}
 
-  signals:
+signals:
     void StatusNotifierItemRegistered(const QString& item);
     void StatusNotifierItemUnregistered(const QString& item);
     void StatusNotifierHostRegistered();
     void StatusNotifierHostUnregistered();
 
-  private:
+private:
     bool host_;
     QStringList items_;
 };

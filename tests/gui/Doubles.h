@@ -96,7 +96,10 @@ struct WallpaperDouble final : IDesktopWallpaper {
 // Wakes the listener when the test says the date may have changed.
 struct DayChangeDouble final : IDayChange {
     std::function<void()> listener;
-    void Watch(std::function<void()> mayHaveChanged) override { listener = std::move(mayHaveChanged); }
+    void Watch(std::function<void()> mayHaveChanged) override
+    {
+        listener = std::move(mayHaveChanged);
+    }
     void Fire() const
     {
         if (listener)
@@ -113,5 +116,11 @@ RecordingMessageBox& AppMessages();
 #include <ostream>
 
 // Readable failure messages for Qt values.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QDate& date, std::ostream* os) { *os << date.toString(Qt::ISODate).toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QDate& date, std::ostream* os)
+{
+    *os << date.toString(Qt::ISODate).toStdString();
+}

@@ -41,9 +41,18 @@ protected:
                           IDesktopWallpaper* desktop = nullptr, IMessageBox* messages = nullptr,
                           IRegistryStore* registry = nullptr)
     {
-        return {fs,     clock,    random, messages ? *messages : box, chooser, screen,
+        return {fs,
+                clock,
+                random,
+                messages ? *messages : box,
+                chooser,
+                screen,
                 registry ? *registry : SystemRegistryStore(),
-                desktop ? *desktop : wallpaper, "Pictoday", tmp / executable, "", '/'};
+                desktop ? *desktop : wallpaper,
+                "Pictoday",
+                tmp / executable,
+                "",
+                '/'};
     }
 };
 

@@ -143,7 +143,8 @@ TEST_F(DayView, UpdateStoresWithoutShowingAgain)
     fs.saves = 0;
     QTest::mouseClick(form->UpButton, Qt::LeftButton);
 
-    EXPECT_EQ(ReadBytes(ScheduleFile()), "\r\n[11\\02\\2004]\r\nWall=/pics/new one.bmp\r\nTile=1\r\n");
+    EXPECT_EQ(ReadBytes(ScheduleFile()),
+              "\r\n[11\\02\\2004]\r\nWall=/pics/new one.bmp\r\nTile=1\r\n");
     EXPECT_EQ(fs.saves, 1) << "Wall and Tile in one save";
     EXPECT_EQ(Caption(), "Wallpaper of 10\\02\\2004");
     EXPECT_FALSE(ApplyOn());
@@ -151,7 +152,8 @@ TEST_F(DayView, UpdateStoresWithoutShowingAgain)
     // No display choice is stored as -1.
     form->DisplayGroup->SetItemIndex(-1);
     QTest::mouseClick(form->UpButton, Qt::LeftButton);
-    EXPECT_EQ(ReadBytes(ScheduleFile()), "\r\n[11\\02\\2004]\r\nWall=/pics/new one.bmp\r\nTile=-1\r\n");
+    EXPECT_EQ(ReadBytes(ScheduleFile()),
+              "\r\n[11\\02\\2004]\r\nWall=/pics/new one.bmp\r\nTile=-1\r\n");
     EXPECT_TRUE(box.shown.empty());
 }
 
@@ -170,8 +172,7 @@ TEST_F(DayView, NamesInAnyEncodingComeBackByteForByte)
 
     form->DisplayGroup->SetItemIndex(0);
     QTest::mouseClick(form->UpButton, Qt::LeftButton);
-    EXPECT_EQ(ReadBytes(ScheduleFile()),
-              "\r\n[29\\02\\2004]\r\nWall=" + wall + "\r\nTile=0\r\n");
+    EXPECT_EQ(ReadBytes(ScheduleFile()), "\r\n[29\\02\\2004]\r\nWall=" + wall + "\r\nTile=0\r\n");
     QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
     EXPECT_EQ(wallpaper.calls.back().path, wall);
 }

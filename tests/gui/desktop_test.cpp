@@ -34,8 +34,8 @@ struct WitnessWallpaper final : IDesktopWallpaper {
     {
         TRegistry reg(store);
         reg.OpenKey("\\Control Panel\\Desktop", false);
-        calls.push_back({path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"),
-                         screen.Cursor()});
+        calls.push_back(
+            {path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"), screen.Cursor()});
         return true;
     }
 };
@@ -63,7 +63,8 @@ TEST_F(Desktop, EveryStartAppliesTheDayOrGivesTheDefaultBack)
     EXPECT_EQ(witness.calls[0].tileWallpaper, "-1");
 
     std::filesystem::create_directories(tmp / "my dir/data");
-    WriteBytes(tmp / "my dir/data/shedule.dat", "\r\n[05\\03\\2004]\r\nWall=/p/sea.bmp\r\nTile=1\r\n");
+    WriteBytes(tmp / "my dir/data/shedule.dat",
+               "\r\n[05\\03\\2004]\r\nWall=/p/sea.bmp\r\nTile=1\r\n");
     witness.calls.clear();
     Start();
     ASSERT_EQ(witness.calls.size(), 1u);
@@ -80,7 +81,8 @@ TEST_F(Desktop, ApplyWritesTheModeAsTextBeforeTheCallUnderTheHourglass)
         const char* edit;
         int mode;
         const char* tile;
-    } cases[] = {{"/p/a b.bmp", 0, "0"}, {"/p/t.bmp", 1, "1"}, {"", 0, "0"}, {"/p/n.bmp", -1, "-1"}};
+    } cases[] = {
+        {"/p/a b.bmp", 0, "0"}, {"/p/t.bmp", 1, "1"}, {"", 0, "0"}, {"/p/n.bmp", -1, "-1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tile);
         witness.calls.clear();

@@ -206,7 +206,7 @@ TEST(HelpFile, PathIsTheProgramFolderThenASeparatorAndTheName)
 namespace {
 
 class MainWindowInfo : public MainWindowTest {
-  protected:
+protected:
     ShellOpenDouble shell;
     std::unique_ptr<TInfoForm> info;
 

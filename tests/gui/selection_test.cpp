@@ -40,10 +40,12 @@ namespace {
 
 const std::string kDone = "Wallpaper Schedule:\n\r\n\rOK,\n\rThe shedule for this month has been "
                           "created and effective immediately!";
-const std::string kBefore = "Wallpaper Schedule:\n\r\n\rPlease..\n\r1)-check the start date of "
-                            "schedule in the calendar.\n\r2)-check the display mode: Centered or Tile.";
-const std::string kAfter = "Wallpaper Schedule:\n\r\n\rPlease..\n\r3)-select the directory where to "
-                           "find all the available wallpapers.\n\r...And then click on the Create button!";
+const std::string kBefore =
+    "Wallpaper Schedule:\n\r\n\rPlease..\n\r1)-check the start date of "
+    "schedule in the calendar.\n\r2)-check the display mode: Centered or Tile.";
+const std::string kAfter =
+    "Wallpaper Schedule:\n\r\n\rPlease..\n\r3)-select the directory where to "
+    "find all the available wallpapers.\n\r...And then click on the Create button!";
 
 // Records each box with the cursor and the window's visibility at that moment.
 struct ProbeMessageBox final : IMessageBox {
@@ -75,7 +77,10 @@ struct RecordingCursor final : IScreenCursor {
     }
 };
 
-std::string WithoutSlash(const std::string& dir) { return dir.substr(0, dir.size() - 1); }
+std::string WithoutSlash(const std::string& dir)
+{
+    return dir.substr(0, dir.size() - 1);
+}
 
 // A path written with "/" as the folder controls write it here: "\\"
 // between parts where folders have drive roots.
@@ -85,7 +90,10 @@ std::string Native(std::string path)
     return path;
 }
 
-void Touch(const std::string& path) { WriteBytes(path, "BM"); }
+void Touch(const std::string& path)
+{
+    WriteBytes(path, "BM");
+}
 
 QDate ToQDate(const Date& d)
 {
@@ -131,9 +139,9 @@ protected:
         clock.utc = UtcMoment{sys_days{year{2004} / 2 / 15}} + 8h;
         std::filesystem::create_directory(tmp / "prog");
         UseSettingsIn(tmp.Dir());
-        main = std::make_unique<TMainForm>(MainServices{fs, clock, random, appBox, chooser, mainScreen,
-                                                        SystemRegistryStore(), wallpaper, "Pictoday",
-                                                        tmp / "prog/pictoday", "", '/'});
+        main = std::make_unique<TMainForm>(
+            MainServices{fs, clock, random, appBox, chooser, mainScreen, SystemRegistryStore(),
+                         wallpaper, "Pictoday", tmp / "prog/pictoday", "", '/'});
         form = NewForm();
         box.cursor = &cursor;
         box.window = form.get();
@@ -191,11 +199,13 @@ TEST(FolderListing, MaskMatchesWithoutRegardToCase)
         const char* mask;
         bool match;
     } cases[] = {
-        {"sea.bmp", "*.bmp", true},     {"SEA.BMP", "*.bmp", true},   {"a.Bmp", "*.bmp", true},
-        {"sea.bmpx", "*.bmp", false},   {"sea.bmp.txt", "*.bmp", false},
-        {"x.bmp.bmp", "*.bmp", true},   {"bmp", "*.bmp", false},      {"sea_bmp", "*.bmp", false},
-        {"ab.bmp", "?b.bmp", true},     {"b.bmp", "?b.bmp", false},   {"anything", "*", true},
-        {"a*b.bmp", "a*b*.bmp", true},  {"aXbYZ.bmp", "a*b*.bmp", true},
+        {"sea.bmp", "*.bmp", true},      {"SEA.BMP", "*.bmp", true},
+        {"a.Bmp", "*.bmp", true},        {"sea.bmpx", "*.bmp", false},
+        {"sea.bmp.txt", "*.bmp", false}, {"x.bmp.bmp", "*.bmp", true},
+        {"bmp", "*.bmp", false},         {"sea_bmp", "*.bmp", false},
+        {"ab.bmp", "?b.bmp", true},      {"b.bmp", "?b.bmp", false},
+        {"anything", "*", true},         {"a*b.bmp", "a*b*.bmp", true},
+        {"aXbYZ.bmp", "a*b*.bmp", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " / " << c.mask;
@@ -204,14 +214,24 @@ TEST(FolderListing, MaskMatchesWithoutRegardToCase)
 TEST(FolderListing, FileNamesFollowTheListRules)
 {
     const std::vector<std::string> names = {
-        "b.BMP",         "a.bmp",         "C.Bmp",       "_under.bmp", "notes.txt",
-        ".hidden.bmp",   "line\nfeed.bmp", "cr\r.bmp",   "tab\t.bmp",  "del\x7f.bmp",
+        "b.BMP",
+        "a.bmp",
+        "C.Bmp",
+        "_under.bmp",
+        "notes.txt",
+        ".hidden.bmp",
+        "line\nfeed.bmp",
+        "cr\r.bmp",
+        "tab\t.bmp",
+        "del\x7f.bmp",
         "c1\xc2\x85.bmp" /* NEL, a control character beyond ASCII */,
-        "bad\xff.bmp" /* not UTF-8 */, "\xc3\xa9t\xc3\xa9.bmp" /* "été" */,
-        "A.bmp",         "x.bmpx",
+        "bad\xff.bmp" /* not UTF-8 */,
+        "\xc3\xa9t\xc3\xa9.bmp" /* "été" */,
+        "A.bmp",
+        "x.bmpx",
     };
-    const std::vector<std::string> expected = {"_under.bmp", "A.bmp", "a.bmp", "b.BMP", "bad\xff.bmp",
-                                               "C.Bmp", "\xc3\xa9t\xc3\xa9.bmp"};
+    const std::vector<std::string> expected = {
+        "_under.bmp", "A.bmp", "a.bmp", "b.BMP", "bad\xff.bmp", "C.Bmp", "\xc3\xa9t\xc3\xa9.bmp"};
     EXPECT_EQ(SelectFileNames(names, "*.bmp"), expected);
 }
 
@@ -221,8 +241,8 @@ TEST(FolderListing, FolderTexts)
     const std::string drive = SystemFolders().DriveRoots ? "C:" : "";
     const std::string here = std::filesystem::current_path().string();
     const std::pair<std::string, std::string> cases[] = {
-        {"/", "/"},           {"//", "/"},          {"/a/b/", "/a/b"},
-        {"/a//b", "/a/b"},    {"/a/./b/..", "/a"},  {"/..", "/"},
+        {"/", "/"},        {"//", "/"},         {"/a/b/", "/a/b"},
+        {"/a//b", "/a/b"}, {"/a/./b/..", "/a"}, {"/..", "/"},
     };
     for (const auto& [text, normal] : cases)
         EXPECT_EQ(NormalizeFolder(drive + text), Native(drive + normal)) << text;
@@ -254,7 +274,8 @@ TEST(FolderListing, DrivesAreTheRootAndTheDataVolumes)
         {"/media/cdrom", "/dev/sr0", "iso9660", true},
     };
     EXPECT_EQ(SelectDrives(volumes),
-              (std::vector<std::string>{"/", "/home", "/media/cdrom", "/mnt/nas", "/run/media/anna/STICK"}));
+              (std::vector<std::string>{"/", "/home", "/media/cdrom", "/mnt/nas",
+                                        "/run/media/anna/STICK"}));
     EXPECT_EQ(SelectDrives({}), std::vector<std::string>{"/"});
 }
 
@@ -264,12 +285,13 @@ TEST_F(Selection, ControlsSitWhereTheLayoutPutsThem)
 {
     EXPECT_EQ(form->size(), QSize(259, 316));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
-    EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(form->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
     const std::pair<QWidget*, QRect> places[] = {
-        {form->DriveComboBox1, {64, 2, 145, 19}},     {form->DirectoryListBox1, {4, 25, 253, 104}},
-        {form->GroupBox1, {2, 136, 257, 145}},        {form->ListBox1, {8, 152, 245, 122}},
-        {form->FileListBox1, {136, 168, 97, 89}},     {form->SheduleButton, {192, 284, 65, 30}},
+        {form->DriveComboBox1, {64, 2, 145, 19}}, {form->DirectoryListBox1, {4, 25, 253, 104}},
+        {form->GroupBox1, {2, 136, 257, 145}},    {form->ListBox1, {8, 152, 245, 122}},
+        {form->FileListBox1, {136, 168, 97, 89}}, {form->SheduleButton, {192, 284, 65, 30}},
     };
     for (const auto& [widget, place] : places)
         EXPECT_EQ(QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size()), place)
@@ -297,8 +319,8 @@ TEST_F(Selection, ListsTheFolderByTheRules)
     std::filesystem::create_symlink(pics + "/gone", pics + "/dangling.bmp");
 
     form->RestoreFolder(pics);
-    const std::vector<std::string> expected = {"a.bmp",    "b.BMP",  "bad\xff.bmp", "C.Bmp",
-                                               "link.bmp", "ro.bmp"};
+    const std::vector<std::string> expected = {"a.bmp", "b.BMP",    "bad\xff.bmp",
+                                               "C.Bmp", "link.bmp", "ro.bmp"};
     EXPECT_EQ(form->FileListBox1->Names(), expected);
     EXPECT_EQ(Items(form->ListBox1), expected);
     EXPECT_EQ(form->windowTitle(), "6 wallpaper(s) available");
@@ -346,10 +368,10 @@ TEST_F(Selection, RestoringTheStoredFolder)
         std::string folder; // where the controls end up
         bool change;
     } cases[] = {
-        {start, start, false},            // the starting folder is no change
-        {start + "/", start, false},      // nor is its form with a trailing "/"
-        {"", start, false},               // an empty text moves nothing
-        {tmp / "gone", start, false},     // a folder that has gone: dropped
+        {start, start, false},             // the starting folder is no change
+        {start + "/", start, false},       // nor is its form with a trailing "/"
+        {"", start, false},                // an empty text moves nothing
+        {tmp / "gone", start, false},      // a folder that has gone: dropped
         {tmp / "plain/sub", start, false}, // a path through a regular file: dropped
         {pics, pics, true},
         {std::nullopt, SystemFolders().DefaultFolder, true}, // nothing stored: the root
@@ -522,7 +544,8 @@ TEST_F(Selection, NamesInAnyEncodingAreEnteredPickedAndScheduled)
     std::set<std::string> drawn;
     for (int d = 0; d < kScheduleDays; ++d)
         drawn.insert(ReadScheduleEntry(fs, ScheduleFile(), AddDays(year{2004} / 2 / 15, d))->Wall);
-    EXPECT_EQ(drawn, (std::set<std::string>{Native(latin + "/" + names[0]), Native(latin + "/" + names[1])}));
+    EXPECT_EQ(drawn, (std::set<std::string>{Native(latin + "/" + names[0]),
+                                            Native(latin + "/" + names[1])}));
 
     // The stored folder comes back the same way.
     form->RestoreFolder(top);
@@ -539,7 +562,7 @@ TEST_F(Selection, GeneratesThirtyTwoConsecutiveDays)
 {
     const std::string pics = Folder("pics", {"one.bmp", "two.bmp", "three.bmp"});
     const std::set<std::string> paths = {Native(pics + "/one.bmp"), Native(pics + "/two.bmp"),
-                                          Native(pics + "/three.bmp")};
+                                         Native(pics + "/three.bmp")};
     form->RestoreFolder(pics);
     const struct {
         Date start, end;
@@ -547,8 +570,8 @@ TEST_F(Selection, GeneratesThirtyTwoConsecutiveDays)
     } cases[] = {
         {year{2004} / 2 / 15, year{2004} / 3 / 17, 1},  // through 29 February
         {year{2003} / 12 / 20, year{2004} / 1 / 20, 0}, // across the year end
-        {year{2004} / 1 / 31, year{2004} / 3 / 2, -1},  // from a month's last day, no display choice
-        {year{2003} / 2 / 20, year{2003} / 3 / 23, 1},  // a February without 29th
+        {year{2004} / 1 / 31, year{2004} / 3 / 2, -1}, // from a month's last day, no display choice
+        {year{2003} / 2 / 20, year{2003} / 3 / 23, 1}, // a February without 29th
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(DateKey(c.start));
@@ -682,7 +705,8 @@ TEST_F(Selection, StartsInTheStoredFolderAndDropsWhatCannotBeRead)
     const std::string pics = Folder("pics", {"sea.bmp", "hill.bmp"});
     const std::string cwd = NormalizeFolder(".");
     const auto put = [](std::uint32_t type, const std::string& data) {
-        const auto key = SystemRegistryStore().OpenKey(HKEY_CURRENT_USER, SettingsKey.substr(1), true);
+        const auto key =
+            SystemRegistryStore().OpenKey(HKEY_CURRENT_USER, SettingsKey.substr(1), true);
         ASSERT_TRUE(key);
         SystemRegistryStore().SetValue(*key, "Ldir", type, data);
         SystemRegistryStore().CloseKey(*key);
@@ -693,9 +717,9 @@ TEST_F(Selection, StartsInTheStoredFolderAndDropsWhatCannotBeRead)
         std::string folder;
     } cases[] = {
         {REG_SZ, pics + '\0', pics},
-        {REG_SZ, std::string(1, '\0'), cwd},      // the empty text moves nothing
-        {REG_DWORD, std::string(4, '\0'), cwd},   // a mistyped value is dropped
-        {REG_SZ, tmp / "gone" + '\0', cwd},        // so is a folder that has gone
+        {REG_SZ, std::string(1, '\0'), cwd},    // the empty text moves nothing
+        {REG_DWORD, std::string(4, '\0'), cwd}, // a mistyped value is dropped
+        {REG_SZ, tmp / "gone" + '\0', cwd},     // so is a folder that has gone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);

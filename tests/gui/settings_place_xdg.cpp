@@ -6,11 +6,20 @@
 
 namespace pictoday::testing {
 
-void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+void SetEnvironment(const char* name, const std::string& value)
+{
+    setenv(name, value.c_str(), 1);
+}
 
-void UseSettingsIn(const std::string& dir) { SetEnvironment("XDG_CONFIG_HOME", dir + "config"); }
+void UseSettingsIn(const std::string& dir)
+{
+    SetEnvironment("XDG_CONFIG_HOME", dir + "config");
+}
 
-void UseLogonEntriesIn(const std::string& dir) { SetEnvironment("XDG_CONFIG_DIRS", dir + "xdg"); }
+void UseLogonEntriesIn(const std::string& dir)
+{
+    SetEnvironment("XDG_CONFIG_DIRS", dir + "xdg");
+}
 
 void MakeSettingsUnwritable(const std::string& dir)
 {

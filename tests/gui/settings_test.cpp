@@ -92,7 +92,8 @@ TEST_F(Settings, FirstStartUsesTheDefaultsAndTheFirstCloseWritesTypedValues)
 
 TEST_F(Settings, TheFileNameKeepsItsBytesAndItsLength)
 {
-    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp", "/caf\xe9" + std::string(40000, 'l')};
+    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp",
+                                 "/caf\xe9" + std::string(40000, 'l')};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 24));
         Start();

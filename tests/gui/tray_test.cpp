@@ -89,7 +89,7 @@ void QuietAboutRaise(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 class Tray : public MainWindowTest {
-  protected:
+protected:
     static void SetUpTestSuite() { previousHandler = qInstallMessageHandler(QuietAboutRaise); }
     static void TearDownTestSuite() { qInstallMessageHandler(previousHandler); }
 

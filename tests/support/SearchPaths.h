@@ -18,7 +18,7 @@ inline std::string SearchPathName(const ::testing::TestParamInfo<SearchPath>& in
     return info.param == SearchPath::Portable ? "Portable" : "Fastest";
 }
 
-#define PICTODAY_BOTH_SEARCH_PATHS(suite)                                                         \
+#define PICTODAY_BOTH_SEARCH_PATHS(suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Search, suite,                                                        \
-                             ::testing::Values(SearchPath::Fastest, SearchPath::Portable),        \
+                             ::testing::Values(SearchPath::Fastest, SearchPath::Portable),         \
                              SearchPathName)

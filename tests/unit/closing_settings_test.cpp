@@ -23,7 +23,7 @@ namespace {
 
 // Counts the renames onto one file in a folder: every atomic save ends in one.
 class SaveCounter {
-  public:
+public:
     SaveCounter(const std::string& folder, std::string name) : name_(std::move(name))
     {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -48,7 +48,7 @@ class SaveCounter {
         return saves_;
     }
 
-  private:
+private:
     int fd_ = -1;
     std::string name_;
     int saves_ = 0;
@@ -77,7 +77,7 @@ ClosingSettings Stored()
 }
 
 class ClosingSettingsStore : public ::testing::Test {
-  protected:
+protected:
     TempDir tmp;
     ScopedEnv config{"XDG_CONFIG_HOME", tmp / "config"};
     IRegistryStore& store = SystemRegistryStore();
@@ -174,7 +174,7 @@ TEST_F(ClosingSettingsStore, AFailedSaveReportsTheFirstValueAndKeepsThePreviousF
     // The file size limit stops the save part-way, as a full disk would;
     // every write before it was let through.
     ASSERT_NE(signal(SIGXFSZ, SIG_IGN), SIG_ERR);
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const rlimit limit{before.size() + 100, old.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);

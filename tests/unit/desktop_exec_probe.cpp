@@ -7,7 +7,10 @@
 
 namespace {
 
-void RememberPid(GDesktopAppInfo*, GPid pid, gpointer data) { *static_cast<GPid*>(data) = pid; }
+void RememberPid(GDesktopAppInfo*, GPid pid, gpointer data)
+{
+    *static_cast<GPid*>(data) = pid;
+}
 
 } // namespace
 
@@ -24,9 +27,9 @@ int main(int argc, char** argv)
     }
     GPid pid = 0;
     GError* error = nullptr;
-    const gboolean started = g_desktop_app_info_launch_uris_as_manager(
-        info, nullptr, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, RememberPid, &pid,
-        &error);
+    const gboolean started =
+        g_desktop_app_info_launch_uris_as_manager(info, nullptr, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                                  nullptr, nullptr, RememberPid, &pid, &error);
     g_object_unref(info);
     if (!started || pid <= 0) {
         std::fprintf(stderr, "GLib could not start it: %s\n", error ? error->message : "?");

@@ -68,10 +68,10 @@ TEST_F(AtomicSave, ClearsOnlyTheTemporariesOfThisFileThatNoLiveSaveHolds)
         bool held;
         bool cleared;
     } entries[] = {
-        {".shedule.dat.Ab12Cd", false, true},  // its writer was killed
-        {".shedule.dat.Ef34Gh", true, false},  // a save under way elsewhere
-        {".other.dat.Ij56Kl", false, false},   // another file's
-        {".shedule.dat.bad", false, false},    // not a name a save makes
+        {".shedule.dat.Ab12Cd", false, true}, // its writer was killed
+        {".shedule.dat.Ef34Gh", true, false}, // a save under way elsewhere
+        {".other.dat.Ij56Kl", false, false},  // another file's
+        {".shedule.dat.bad", false, false},   // not a name a save makes
         {"shedule.dat.Mn78Op", false, false},
     };
     int held = -1;
@@ -120,7 +120,8 @@ TEST_F(AtomicSave, RefusesWhatCannotBeReplaced)
     chmod(readOnly.c_str(), 0444);
     std::filesystem::create_directory(tmp / "dir.dat");
     WriteBytes(tmp / "plain", "");
-    for (const std::string& path : {tmp / "missing/x.dat", tmp / "dir.dat", readOnly, tmp / "plain/x.dat"}) {
+    for (const std::string& path :
+         {tmp / "missing/x.dat", tmp / "dir.dat", readOnly, tmp / "plain/x.dat"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(fs.WriteWholeFile(path, "new"));
     }

@@ -30,7 +30,10 @@ protected:
     std::string OnDisk() const { return ReadBytes(paths.ScheduleFile); }
 };
 
-Date D(int y, unsigned m, unsigned d) { return Date{year{y}, month{m}, day{d}}; }
+Date D(int y, unsigned m, unsigned d)
+{
+    return Date{year{y}, month{m}, day{d}};
+}
 
 } // namespace
 
@@ -82,17 +85,17 @@ TEST_P(Engine, LineEndsOfEveryKindReadAsTheSameLinesAndComeBackAsCrLf)
 
 TEST_P(Engine, SectionScanFollowsTheFirstMatchAndStopsAtTheNextHeader)
 {
-    TIniFile32 ini = EngineOn("[01\\01\\2005] \r\n"        // blank after "]": not this day
+    TIniFile32 ini = EngineOn("[01\\01\\2005] \r\n" // blank after "]": not this day
                               "Wall=blank.bmp\r\n"
                               "\r\n"
                               "[02\\01\\2005]\r\n"
-                              "wall=lower.bmp\r\n"         // other case: another key
+                              "wall=lower.bmp\r\n" // other case: another key
                               "\r\n"
                               "[03\\01\\2005]\r\n"
                               "Wall=first.bmp\r\n"
                               "Wall=second.bmp\r\n"
                               "\r\n"
-                              "[03\\01\\2005]\r\n"         // a second copy is never seen
+                              "[03\\01\\2005]\r\n" // a second copy is never seen
                               "Wall=copy.bmp\r\n"
                               "Tile=1\r\n"
                               "\r\n"
@@ -102,7 +105,7 @@ TEST_P(Engine, SectionScanFollowsTheFirstMatchAndStopsAtTheNextHeader)
                               "[AbC]\r\n"
                               "Tile=1\r\n"
                               "\r\n"
-                              "[05\\01\\2005]");           // header at the end, no keys
+                              "[05\\01\\2005]"); // header at the end, no keys
 
     EXPECT_EQ(ini.ReadString("01\\01\\2005", "Wall", "none"), "none");
     EXPECT_EQ(ini.ReadString("02\\01\\2005", "Wall", "none"), "none");
@@ -234,9 +237,18 @@ struct ReadOnlyProgramFolder final : IFileSystem {
     bool FileExists(const std::string& p) override { return real.FileExists(p); }
     bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
     bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
-    bool CanCreateIn(const std::string& p) override { return p != programDir && real.CanCreateIn(p); }
-    std::optional<std::string> ReadWholeFile(const std::string& p) override { return real.ReadWholeFile(p); }
-    bool WriteWholeFile(const std::string& p, std::string_view d) override { return real.WriteWholeFile(p, d); }
+    bool CanCreateIn(const std::string& p) override
+    {
+        return p != programDir && real.CanCreateIn(p);
+    }
+    std::optional<std::string> ReadWholeFile(const std::string& p) override
+    {
+        return real.ReadWholeFile(p);
+    }
+    bool WriteWholeFile(const std::string& p, std::string_view d) override
+    {
+        return real.WriteWholeFile(p, d);
+    }
     bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
 };
 } // namespace

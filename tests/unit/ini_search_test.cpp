@@ -39,8 +39,8 @@ TEST_P(EngineLookup, TheFirstWholeHeaderLineCountsWhereverItLiesAndWhateverEndsI
         for (const std::string end : {"\r\n", "\n", "\r"})
             for (std::size_t pad = 0; pad < 200; ++pad) {
                 SCOPED_TRACE(::testing::PrintToString(end) + " after " + std::to_string(pad));
-                files.files[path] = std::string(pad, 'p') + end + a.before + "[05\\03\\2004]" + end +
-                                    "Wall=found" + end + std::string(150, 'f') + end +
+                files.files[path] = std::string(pad, 'p') + end + a.before + "[05\\03\\2004]" +
+                                    end + "Wall=found" + end + std::string(150, 'f') + end +
                                     "[05\\03\\2004]" + end + "Wall=second" + end;
                 const TIniFile32 ini(path, files);
                 EXPECT_EQ(ini.ReadString("05\\03\\2004", "Wall", "none"), "found");
@@ -53,10 +53,10 @@ TEST_P(EngineLookup, TheFirstWholeHeaderLineCountsWhereverItLiesAndWhateverEndsI
         std::string section;
         int index;
     } edges[] = {
-        {"[05\\03\\2004]\nWall=a", "05\\03\\2004", 0},       // at the very start
-        {"Tile=0\n[05\\03\\2004]", "05\\03\\2004", 1},       // the last line, unended
-        {"x\n\r[05\\03\\2004]\n", "05\\03\\2004", 2},       // LF CR: an empty line between
-        {"[05\\03\n2004]\nWall=a", "05\\03\n2004", -1},      // no line holds a break
+        {"[05\\03\\2004]\nWall=a", "05\\03\\2004", 0},  // at the very start
+        {"Tile=0\n[05\\03\\2004]", "05\\03\\2004", 1},  // the last line, unended
+        {"x\n\r[05\\03\\2004]\n", "05\\03\\2004", 2},   // LF CR: an empty line between
+        {"[05\\03\n2004]\nWall=a", "05\\03\n2004", -1}, // no line holds a break
     };
     for (const auto& e : edges) {
         SCOPED_TRACE(::testing::PrintToString(e.content));

@@ -63,8 +63,10 @@ TEST(FileBufferRead, EachReadHoldsExactlyThatFileAndReusesTheRoom)
     // Sizes around the one spare byte the read asks for, and growth across
     // a buffer already in use.
     const std::string sizes[] = {
-        std::string(100, 'a'), "", std::string(1, 'b'), std::string(101, 'c'),
-        std::string(202, 'd'), std::string(70000, 'e'), std::string(3, 'f'),
+        std::string(100, 'a'), "",
+        std::string(1, 'b'),   std::string(101, 'c'),
+        std::string(202, 'd'), std::string(70000, 'e'),
+        std::string(3, 'f'),
     };
     FileBuffer buffer;
     std::size_t biggest = 0;
@@ -160,11 +162,11 @@ TEST(FileBufferRead, HeaderFoundWhileReadingIsTheFirstWholeLineWhereverPartsEnd)
                                    "[05\\03\\2004\r\nWall=open\r\n";
     const std::string bodies[] = {
         lookalikes + header + "\r\nWall=found\r\n" + header + "\r\nWall=second\r\n",
-        lookalikes + header + "\nWall=found",  // LF alone
+        lookalikes + header + "\nWall=found",   // LF alone
         lookalikes + header + "\rWall=found\r", // CR alone
-        lookalikes + header,                   // the header is the last line, unended
-        lookalikes + header + "x",             // ...with one byte more: no header at all
-        header + "\n\rWall=gap",              // at the very start, LF CR after it
+        lookalikes + header,                    // the header is the last line, unended
+        lookalikes + header + "x",              // ...with one byte more: no header at all
+        header + "\n\rWall=gap",                // at the very start, LF CR after it
         "",
     };
     PartsFileSystem files;
@@ -197,9 +199,9 @@ TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
     // Past 8 MiB the file is read in parts of 512 KiB.
     const std::size_t big = 8 * 1024 * 1024;
     const std::string day = "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n";
-    for (const std::size_t before : {std::size_t(0), std::size_t(512 * 1024 - 7),
-                                     big + 512 * 1024 - 7, big + 512 * 1024 - 1,
-                                     big + 3 * 512 * 1024 + 2}) {
+    for (const std::size_t before :
+         {std::size_t(0), std::size_t(512 * 1024 - 7), big + 512 * 1024 - 7, big + 512 * 1024 - 1,
+          big + 3 * 512 * 1024 + 2}) {
         SCOPED_TRACE(before);
         WriteBytes(path, std::string(before, 'x') + day + std::string(600 * 1024, 'y'));
         const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);

@@ -119,7 +119,7 @@ TEST_F(Registry, StoreFileIsRegeditTextThatKeepsEveryValueExactly)
         {"", REG_SZ, "default\0"s},
         {"path \"q\"", REG_SZ, "c:\\pics\\a.bmp\0"s},
         {"exp", REG_EXPAND_SZ, "%A%\0"s},
-        {"nul", REG_SZ, "a\0b\0"s},          // no quoted form holds these three
+        {"nul", REG_SZ, "a\0b\0"s}, // no quoted form holds these three
         {"bare", REG_SZ, "ab"},
         {"short", REG_DWORD, "\x01"},
         {"bin", REG_BINARY, "\xff\x00"s},
@@ -205,13 +205,17 @@ TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewri
         {"binary junk", "REGEDIT4", "\x01\xff\xfe\0junk\r"s},
         {"key part past 255 characters", "REGEDIT4",
          "[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'k') + "]\n\"x\"=dword:1"},
-        {"key 513 levels deep", "REGEDIT4", "[HKEY_CURRENT_USER" + Levels(513) + "]\n\"x\"=dword:1"},
+        {"key 513 levels deep", "REGEDIT4",
+         "[HKEY_CURRENT_USER" + Levels(513) + "]\n\"x\"=dword:1"},
         {"header of 100,000 parts", "REGEDIT4",
          "[HKEY_CURRENT_USER" + Levels(100000) + "]\n\"x\"=dword:1"},
         {"value name past 16,383 characters", "REGEDIT4",
          "\"" + std::string(16384, 'x') + "\"=dword:1"},
         {"no REGEDIT4 line", "", ""},
-        {"binary junk at the start", "\x7f" "ELF\x02\x01\0\0"s, ""},
+        {"binary junk at the start",
+         "\x7f"
+         "ELF\x02\x01\0\0"s,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

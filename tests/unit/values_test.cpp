@@ -32,8 +32,8 @@ TEST(IntegerText, OnlyTheDecimalAndHexadecimalFormsConvert)
         {"$000000001", 1}, // leading zeros are not significant
         {"", std::nullopt},
         {"   ", std::nullopt},
-        {"5 ", std::nullopt}, // nothing may follow
-        {"\t5", std::nullopt},  // only blanks lead
+        {"5 ", std::nullopt},  // nothing may follow
+        {"\t5", std::nullopt}, // only blanks lead
         {"+", std::nullopt},
         {"-", std::nullopt},
         {"+-1", std::nullopt},

@@ -189,9 +189,10 @@ int main(int argc, char** argv)
         service = std::make_unique<Xfconf>(args[2]);
         published = Publish(service.get(), "org.xfce.Xfconf", "/org/xfce/Xfconf");
     } else {
-        std::fprintf(stderr,
-                     "usage: %s plasma LOG VERSION DESKTOPS [AFTER_MS] | xfconf none|workspaces|late\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s plasma LOG VERSION DESKTOPS [AFTER_MS] | xfconf none|workspaces|late\n",
+            argv[0]);
         return 2;
     }
     if (!published) {

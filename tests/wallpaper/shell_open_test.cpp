@@ -12,7 +12,7 @@ namespace pictoday::testing {
 namespace {
 
 class XdgOpen : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         WriteBytes(bin_ / "xdg-open",

@@ -132,8 +132,8 @@ TEST_F(Win32Files, SaveLeavesAFileThatHappensToHaveTheTemporaryNameAlone)
         const std::string other = file + ".new";
         WriteBytes(file, "old");
         WriteBytes(other, "someone else's");
-        const HANDLE h = held ? CreateFileA(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+        const HANDLE h = held ? CreateFileA(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                               : INVALID_HANDLE_VALUE;
         ASSERT_EQ(h != INVALID_HANDLE_VALUE, held);
         EXPECT_TRUE(files.WriteWholeFile(file, "new"));

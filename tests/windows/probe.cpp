@@ -108,7 +108,8 @@ int PrintResources(const char* exe)
             char* text = nullptr;
             UINT length = 0;
             const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
-            if (VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length))
+            if (VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&text),
+                               &length))
                 std::printf("%s %s\n", name, text);
         }
     }
@@ -141,7 +142,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "rclick" && argc == 4) {
-        Click(std::atoi(argv[2]), std::atoi(argv[3]), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
+        Click(std::atoi(argv[2]), std::atoi(argv[3]), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP,
+              1);
         return 0;
     }
     if (command == "key" && argc == 3) {

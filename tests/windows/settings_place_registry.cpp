@@ -21,7 +21,10 @@ std::unique_ptr<ReadOnlyKey> logonDenied;
 
 } // namespace
 
-void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+void SetEnvironment(const char* name, const std::string& value)
+{
+    _putenv_s(name, value.c_str());
+}
 
 void UseSettingsIn(const std::string&)
 {

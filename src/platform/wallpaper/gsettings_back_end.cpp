@@ -22,16 +22,32 @@ struct Layout {
 // them costs start-up time and private pages for their relocations.
 struct Gio {
 #define PICTODAY_GIO(name) decltype(&::name) name = nullptr;
-#define PICTODAY_GIO_ALL(X)                                                                        \
-    X(g_free)                                                                                      \
-    X(g_object_unref) X(g_settings_schema_source_get_default) X(g_settings_schema_source_lookup)   \
-        X(g_settings_schema_unref) X(g_settings_new_full) X(g_settings_reset) X(g_settings_sync)   \
-            X(g_filename_to_uri) X(g_utf8_validate) X(g_settings_delay) X(g_settings_set_string)   \
-                X(g_settings_apply) X(g_settings_schema_has_key) X(g_settings_schema_get_key)      \
-                    X(g_variant_type_equal) X(g_settings_schema_key_get_value_type)                \
-                        X(g_settings_schema_key_unref) X(g_variant_ref_sink)                       \
-                            X(g_variant_new_string) X(g_settings_schema_key_range_check)           \
-                                X(g_variant_unref) X(g_settings_get_string)
+// clang-format off
+#define PICTODAY_GIO_ALL(X) \
+    X(g_free) \
+    X(g_object_unref) \
+    X(g_settings_schema_source_get_default) \
+    X(g_settings_schema_source_lookup) \
+    X(g_settings_schema_unref) \
+    X(g_settings_new_full) \
+    X(g_settings_reset) \
+    X(g_settings_sync) \
+    X(g_filename_to_uri) \
+    X(g_utf8_validate) \
+    X(g_settings_delay) \
+    X(g_settings_set_string) \
+    X(g_settings_apply) \
+    X(g_settings_schema_has_key) \
+    X(g_settings_schema_get_key) \
+    X(g_variant_type_equal) \
+    X(g_settings_schema_key_get_value_type) \
+    X(g_settings_schema_key_unref) \
+    X(g_variant_ref_sink) \
+    X(g_variant_new_string) \
+    X(g_settings_schema_key_range_check) \
+    X(g_variant_unref) \
+    X(g_settings_get_string)
+    // clang-format on
     PICTODAY_GIO_ALL(PICTODAY_GIO)
 #undef PICTODAY_GIO
 };
@@ -78,7 +94,7 @@ void Unref(GSettings* settings)
 }
 
 class GSettingsBackEnd final : public BackEnd {
-  public:
+public:
     explicit GSettingsBackEnd(Layout layout) : layout_(layout) {}
 
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
@@ -142,7 +158,7 @@ class GSettingsBackEnd final : public BackEnd {
                Reads(g, settings.p, layout_.optionsKey, option);
     }
 
-  private:
+private:
     static bool HasStringKey(const Gio& g, GSettingsSchema* schema, const char* key)
     {
         if (!g.g_settings_schema_has_key(schema, key))

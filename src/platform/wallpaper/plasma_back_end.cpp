@@ -34,7 +34,8 @@ QString Script(const std::optional<QString>& url, WallpaperStyle style)
     const plugin = tiledPlugin ? "org.kde.tiled" : "org.kde.image";
     const all = desktops();
     if (all.length === 0)
-        throw new Error(")js") + QLatin1String(kNoDesktop) + QStringLiteral(R"js(");
+        throw new Error(")js") +
+           QLatin1String(kNoDesktop) + QStringLiteral(R"js(");
     for (let i = 0; i < all.length; ++i) {
         const d = all[i];
         d.wallpaperPlugin = plugin;

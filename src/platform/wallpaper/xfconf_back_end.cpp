@@ -64,7 +64,8 @@ public:
         // none of them); whatever it writes first is then ours to replace.
         if (listed.type() == QDBusMessage::ErrorMessage) {
             const std::string error = listed.errorName().toStdString();
-            notReady_ = ServiceNotUpYet(error) || error == "org.xfce.Xfconf.Error.PropertyNotFound" ||
+            notReady_ = ServiceNotUpYet(error) ||
+                        error == "org.xfce.Xfconf.Error.PropertyNotFound" ||
                         error == "org.xfce.Xfconf.Error.InvalidChannel";
             return false;
         }
@@ -76,7 +77,6 @@ public:
             notReady_ = true;
             return false;
         }
-
 
         bool ok = true;
         for (const QString& folder : folders) {
