@@ -5,11 +5,6 @@
 
 namespace pictoday {
 
-const FolderStyle& SystemFolderStyle()
-{
-    return kPosixFolders;
-}
-
 std::vector<std::string> SystemDrives()
 {
     std::vector<MountedVolume> volumes;

@@ -4,11 +4,6 @@
 
 namespace pictoday {
 
-const FolderStyle& SystemFolderStyle()
-{
-    return kDriveFolders;
-}
-
 std::vector<std::string> SystemDrives()
 {
     std::vector<std::string> drives;

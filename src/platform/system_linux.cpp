@@ -1,6 +1,7 @@
 #include <climits>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/System.h"
 #include "platform/user_folders.h"
 
@@ -19,9 +20,15 @@ std::string UserDataFolder()
     return base.empty() ? std::string() : base + "/pictoday/";
 }
 
+const FolderStyle& SystemFolderStyle()
+{
+    return kPosixFolders;
+}
+
+// One source with the folder controls' rules.
 char PathSeparator()
 {
-    return '/';
+    return SystemFolderStyle().Separator;
 }
 
 } // namespace pictoday

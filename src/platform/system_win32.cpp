@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/Folders.h"
 #include "platform/System.h"
 
 namespace pictoday {
@@ -17,9 +18,15 @@ std::string UserDataFolder()
     return {};
 }
 
+const FolderStyle& SystemFolderStyle()
+{
+    return kDriveFolders;
+}
+
+// One source with the folder controls' rules.
 char PathSeparator()
 {
-    return '\\';
+    return SystemFolderStyle().Separator;
 }
 
 } // namespace pictoday
