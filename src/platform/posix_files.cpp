@@ -178,6 +178,37 @@ int OpenNamed(const std::string& prefix, std::string& temp)
     return -1;
 }
 
+// Where a save at path writes, and what stands there now (nothing for a
+// new file); nothing, with errno set, when this user may not replace it.
+struct SaveTarget {
+    std::string path;
+    std::optional<struct stat> old;
+};
+
+std::optional<SaveTarget> CheckedTarget(const std::string& path, posix::AtLink atLink)
+{
+    std::optional<std::string> target =
+        atLink == posix::AtLink::Replace ? std::optional(path) : TrustedTarget(path);
+    if (!target)
+        return std::nullopt;
+    struct stat old {};
+    const bool exists = lstat(target->c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+    if (!exists && errno != ENOENT && !S_ISLNK(old.st_mode))
+        return std::nullopt;
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
+        return std::nullopt;
+    }
+    // Root may write anything; a file without write bits is still refused.
+    if (exists && ((old.st_mode & 0222) == 0 ||
+                   faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)) {
+        if ((old.st_mode & 0222) == 0)
+            errno = EACCES;
+        return std::nullopt;
+    }
+    return SaveTarget{*std::move(target), exists ? std::optional(old) : std::nullopt};
+}
+
 enum class Outcome { Done, Failed, NoUnnamedName };
 
 Outcome WriteAndReplace(const std::string& target, std::string_view data, mode_t mode,
@@ -255,49 +286,23 @@ void UseNamedTemporaries(bool on)
 
 bool MayReplace(const std::string& path, AtLink atLink)
 {
-    const std::optional<std::string> target =
-        atLink == AtLink::Replace ? std::optional(path) : TrustedTarget(path);
-    if (!target)
-        return false;
-    struct stat old {};
-    const bool exists = lstat(target->c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-    if (!exists && errno != ENOENT && !S_ISLNK(old.st_mode))
-        return false;
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
-                   faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
-        return false;
-    return faccessat(AT_FDCWD, FolderPart(*target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const std::optional<SaveTarget> target = CheckedTarget(path, atLink);
+    return target &&
+           faccessat(AT_FDCWD, FolderPart(target->path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode, AtLink atLink)
 {
-    const std::optional<std::string> target =
-        atLink == AtLink::Replace ? std::optional(path) : TrustedTarget(path);
+    const std::optional<SaveTarget> target = CheckedTarget(path, atLink);
     if (!target)
         return false;
-    struct stat old {};
-    const bool exists = lstat(target->c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-    if (!exists && errno != ENOENT && !S_ISLNK(old.st_mode))
-        return false;
-    if (exists && !S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
-        return false;
-    }
-    // Root may write anything; a file without write bits is still refused.
-    if (exists && ((old.st_mode & 0222) == 0 ||
-                   faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)) {
-        if ((old.st_mode & 0222) == 0)
-            errno = EACCES;
-        return false;
-    }
-    const std::string folder = FolderPart(*target);
-    ClearLeftovers(folder, NamePart(*target));
-    const mode_t mode = exists ? (old.st_mode & 07777) : newMode;
-    const struct stat* kept = exists ? &old : nullptr;
+    ClearLeftovers(FolderPart(target->path), NamePart(target->path));
+    const struct stat* kept = target->old ? &*target->old : nullptr;
+    const mode_t mode = kept ? (kept->st_mode & 07777) : newMode;
     Outcome outcome =
-        namedOnly ? Outcome::NoUnnamedName : WriteAndReplace(*target, data, mode, kept, true);
+        namedOnly ? Outcome::NoUnnamedName : WriteAndReplace(target->path, data, mode, kept, true);
     if (outcome == Outcome::NoUnnamedName)
-        outcome = WriteAndReplace(*target, data, mode, kept, false);
+        outcome = WriteAndReplace(target->path, data, mode, kept, false);
     return outcome == Outcome::Done;
 }
 
