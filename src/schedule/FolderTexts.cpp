@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/PlainText.h"
+
 namespace pictoday {
 
 namespace {
@@ -154,6 +156,31 @@ std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes)
     drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
     drives.insert(drives.begin(), "/");
     return drives;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    // Greedy wildcard walk with one back-track point: linear enough for
+    // file names and immune to pathological masks.
+    std::size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || text::LowerAscii(mask[m]) == text::LowerAscii(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
 }
 
 } // namespace pictoday

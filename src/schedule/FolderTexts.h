@@ -57,4 +57,7 @@ struct MountedVolume {
 // pseudo file systems and mounts of single files are left out.
 std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes);
 
+// "*" and "?" wildcards, letters compared without regard to case.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
 } // namespace pictoday

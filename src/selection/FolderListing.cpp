@@ -24,31 +24,6 @@ std::string CurrentFolder()
 
 } // namespace
 
-bool MatchesMask(std::string_view name, std::string_view mask)
-{
-    // Greedy wildcard walk with one back-track point: linear enough for
-    // file names and immune to pathological masks.
-    std::size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() &&
-                   (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
-            ++m;
-            ++n;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
-    return m == mask.size();
-}
-
 bool IsListableName(std::string_view name)
 {
     if (name.empty() || name.front() == '.')

@@ -15,9 +15,6 @@ namespace pictoday {
 // How the folder texts are written here: "/" or drive roots "C:\".
 const FolderStyle& SystemFolders();
 
-// "*" and "?" wildcards, letters compared without regard to case.
-bool MatchesMask(std::string_view name, std::string_view mask);
-
 // A name the lists may show: not hidden (no leading dot) and no control
 // characters (a line break could not be stored in the schedule). Any other
 // bytes are fine: they come back from the widgets unchanged.

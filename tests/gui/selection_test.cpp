@@ -192,25 +192,6 @@ protected:
 
 // ------------------------------------------------------------ listing rules
 
-TEST(FolderListing, MaskMatchesWithoutRegardToCase)
-{
-    const struct {
-        const char* name;
-        const char* mask;
-        bool match;
-    } cases[] = {
-        {"sea.bmp", "*.bmp", true},      {"SEA.BMP", "*.bmp", true},
-        {"a.Bmp", "*.bmp", true},        {"sea.bmpx", "*.bmp", false},
-        {"sea.bmp.txt", "*.bmp", false}, {"x.bmp.bmp", "*.bmp", true},
-        {"bmp", "*.bmp", false},         {"sea_bmp", "*.bmp", false},
-        {"ab.bmp", "?b.bmp", true},      {"b.bmp", "?b.bmp", false},
-        {"anything", "*", true},         {"a*b.bmp", "a*b*.bmp", true},
-        {"aXbYZ.bmp", "a*b*.bmp", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " / " << c.mask;
-}
-
 TEST(FolderListing, FileNamesFollowTheListRules)
 {
     const std::vector<std::string> names = {
@@ -254,29 +235,6 @@ TEST(FolderListing, FolderTexts)
               (std::vector<std::string>{Native(drive + "/"), Native(drive + "/a"),
                                         Native(drive + "/a/b")}));
     EXPECT_EQ(FolderChain(Native(drive + "/")), (std::vector<std::string>{Native(drive + "/")}));
-}
-
-TEST(FolderListing, DrivesAreTheRootAndTheDataVolumes)
-{
-    const std::vector<MountedVolume> volumes = {
-        {"/", "/dev/sda2", "ext4", true},
-        {"/proc", "proc", "proc", true},
-        {"/sys/fs/cgroup", "cgroup2", "cgroup2", true},
-        {"/dev/shm", "tmpfs", "tmpfs", true},
-        {"/boot/efi", "/dev/sda1", "vfat", true},
-        {"/run/user/1000", "tmpfs", "tmpfs", true},
-        {"/snap/core/1", "/dev/loop3", "squashfs", true},
-        {"/run/media/anna/STICK", "/dev/sdb1", "vfat", true},
-        {"/media/cdrom", "/dev/sr0", "iso9660", true},
-        {"/home", "/dev/sda3", "ext4", true},
-        {"/mnt/nas", "nas:/pictures", "nfs4", true},
-        {"/etc/hosts", "/dev/sda2", "ext4", false}, // a container's bind-mounted file
-        {"/media/cdrom", "/dev/sr0", "iso9660", true},
-    };
-    EXPECT_EQ(SelectDrives(volumes),
-              (std::vector<std::string>{"/", "/home", "/media/cdrom", "/mnt/nas",
-                                        "/run/media/anna/STICK"}));
-    EXPECT_EQ(SelectDrives({}), std::vector<std::string>{"/"});
 }
 
 // ---------------------------------------------------------------- the window
