@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "platform/Clock.h"
+#include "platform/local_time.h"
 
 namespace pictoday {
 
@@ -18,13 +19,7 @@ public:
     {
         using namespace std::chrono;
         const auto now = system_clock::now();
-        const std::time_t seconds = system_clock::to_time_t(now);
-        std::tm local{};
-#ifdef _WIN32
-        localtime_s(&local, &seconds);
-#else
-        localtime_r(&seconds, &local);
-#endif
+        const std::tm local = LocalTime(system_clock::to_time_t(now));
         const local_days day{year{local.tm_year + 1900} / month{unsigned(local.tm_mon + 1)} /
                              std::chrono::day{unsigned(local.tm_mday)}};
         const auto fraction = now - floor<std::chrono::seconds>(now);

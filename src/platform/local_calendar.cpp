@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "platform/LocalCalendar.h"
+#include "platform/local_time.h"
 
 namespace pictoday {
 
@@ -10,13 +11,7 @@ class LibcCalendar final : public ILocalCalendar {
 public:
     std::chrono::year_month_day DateAt(std::int64_t unixSeconds) const override
     {
-        const std::time_t seconds = std::time_t(unixSeconds);
-        std::tm local{};
-#ifdef _WIN32
-        localtime_s(&local, &seconds);
-#else
-        localtime_r(&seconds, &local);
-#endif
+        const std::tm local = LocalTime(std::time_t(unixSeconds));
         return std::chrono::year{local.tm_year + 1900} /
                std::chrono::month{unsigned(local.tm_mon + 1)} /
                std::chrono::day{unsigned(local.tm_mday)};
