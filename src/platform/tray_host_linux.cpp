@@ -2,7 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QVariant>
 
 namespace pictoday {
@@ -17,9 +18,15 @@ bool TrayHostActivatesOnClick()
     if (!bus.isConnected() || !bus.interface() ||
         !bus.interface()->isServiceRegistered(watcherName).value())
         return false;
-    QDBusInterface watcher(watcherName, QStringLiteral("/StatusNotifierWatcher"), watcherName, bus);
-    watcher.setTimeout(500);
-    return watcher.property("IsStatusNotifierHostRegistered").toBool();
+    // Asked directly: an interface object would first introspect the watcher
+    // with the bus's long default timeout, at every start.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcherName, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
 }
 
 } // namespace pictoday
