@@ -1,22 +1,13 @@
 # The Windows program's resources: icon, version information and manifest
-# (per-monitor DPI awareness, common controls 6), compiled by windres.
-find_program(RSVG_CONVERT rsvg-convert)
-if(NOT RSVG_CONVERT)
-  message(FATAL_ERROR "rsvg-convert not found: it renders the icon (Debian package "
-                      "librsvg2-bin; scripts/install-deps installs it)")
-endif()
+# (per-monitor DPI awareness, common controls 6), compiled by windres; the
+# icon's sizes come from cmake/ProgramIcon.cmake.
 set(_win ${CMAKE_CURRENT_BINARY_DIR}/windows)
 set(PICTODAY_ICO ${_win}/pictoday.ico)
 set(_ico_args)
 set(_ico_pngs)
 foreach(size 16 24 32 48 64 256)
-  add_custom_command(OUTPUT ${_win}/icon-${size}.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_win}
-    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${_win}/icon-${size}.png
-            ${PROJECT_SOURCE_DIR}/packaging/pictoday.svg
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/pictoday.svg VERBATIM)
-  list(APPEND _ico_args ${size}:${_win}/icon-${size}.png)
-  list(APPEND _ico_pngs ${_win}/icon-${size}.png)
+  list(APPEND _ico_args ${size}:${PICTODAY_ICON_PNG_${size}})
+  list(APPEND _ico_pngs ${PICTODAY_ICON_PNG_${size}})
 endforeach()
 add_custom_command(OUTPUT ${PICTODAY_ICO}
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make-ico ${PICTODAY_ICO} ${_ico_args}

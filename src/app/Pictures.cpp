@@ -122,16 +122,4 @@ std::vector<QIcon> MakeImageList1()
     return list;
 }
 
-QIcon ProgramIcon()
-{
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        icon.addPixmap(Draw(size, [](QPainter& p) {
-            Landscape(p, QRectF(0.5, 1.5, 13, 11));
-            CalendarLeaf(p, QRectF(8.5, 8.5, 7, 7));
-        }));
-    }
-    return icon;
-}
-
 } // namespace pictoday
