@@ -164,6 +164,8 @@ awk -v have_before="$([[ -d $work/before ]] && echo 1 || echo 0)" '
       printf "| %s mapped / bare Qt window | %s |\n", p, ratio(p, "mapped", "bare_qt", "mapped")
     }
     printf "| feh applied / floor | %s |\n", ratio("feh", "applied", "floor", "applied")
-    if (have_before)
+    if (have_before) {
       printf "| pictoday applied / before applied | %s |\n", ratio("pictoday", "applied", "before", "applied")
+      printf "| pictoday mapped / before mapped | %s |\n", ratio("pictoday", "mapped", "before", "mapped")
+    }
   }' "$work/samples"
