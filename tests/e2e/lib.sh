@@ -6,12 +6,20 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run me through tests/sandbox --display"
 
 # A private copy of the program, so the data folder it keeps beside itself
-# lands in a folder of the test's own.
+# lands in a folder of the test's own. Scripts that start helpers of their
+# own (a tray, a bus watcher) add them to helper_pids, and their logs in
+# $work to extra_logs.
 work=$(mktemp -d)
 app_pid=''
+helper_pids=()
+extra_logs=()
 e2e_cleanup() {
   if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
     kill -KILL "$app_pid" 2>/dev/null || true
+  fi
+  if ((${#helper_pids[@]})); then
+    kill -KILL "${helper_pids[@]}" 2>/dev/null || true
+    wait "${helper_pids[@]}" 2>/dev/null || true
   fi
   rm -rf -- "$work"
 }
@@ -20,13 +28,48 @@ trap e2e_cleanup EXIT
 install_app() { cp "$1" "$work/pictoday"; }
 
 show_log() {
-  echo "--- program stderr ---" >&2
-  cat "$work/stderr" >&2 || true
+  local f
+  for f in stderr "${extra_logs[@]}"; do
+    [[ -s $work/$f ]] || continue
+    echo "--- ${f/#stderr/program stderr} ---" >&2
+    cat "$work/$f" >&2 || true
+  done
 }
 
 start_app() {
   (cd "$work" && exec ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
   app_pid=$!
+}
+
+# Polls a condition for up to ten seconds; the condition is a command.
+await() {
+  local _
+  for _ in {1..100}; do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# Windows that the program shows on screen right now, its tray icon ($icon,
+# where there is one) left out.
+shown_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [[ $w == "${icon:-}" ]] || echo "$w"
+  done
+}
+no_shown_window() { [[ -z $(shown_windows) ]]; }
+main_is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$main" ]]; }
+# Sets menu to a shown window of the program other than $main.
+find_menu() {
+  local w
+  menu=''
+  for w in $(shown_windows); do
+    [[ $w == "$main" ]] || { menu=$w; return 0; }
+  done
+  return 1
 }
 
 window_size() {

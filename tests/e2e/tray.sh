@@ -9,70 +9,20 @@
 #   tests/sandbox --display -- tests/e2e/tray.sh path/to/pictoday
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
-
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
 [[ -x $1 ]] || { echo "FAIL: $1 is not an executable" >&2; exit 1; }
-[[ -n ${DISPLAY:-} ]] || { echo "FAIL: no DISPLAY: run me through tests/sandbox --display" >&2; exit 1; }
 command -v trayer >/dev/null || { echo "FAIL: trayer not found (scripts/install-deps --test)" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
+install_app "$1"
 
-work=$(mktemp -d)
-cp "$1" "$work/pictoday"
-app_pid='' tray_pid=''
-cleanup() {
-  local pid
-  for pid in $app_pid $tray_pid; do kill -KILL "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-show_log() {
-  [[ -f $work/stderr ]] || return 0
-  echo "--- program stderr ---" >&2
-  cat "$work/stderr" >&2 || true
-}
-
-# Polls a condition for up to ten seconds; the condition is a command.
-await() {
-  local _
-  for _ in {1..100}; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 unmapped() { ! viewable "$1"; }
 gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
-# Windows that the program shows on screen right now, the icon left out.
-shown_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [[ $w == "$icon" ]] || echo "$w"
-  done
-}
-no_shown_window() { [[ -z $(shown_windows) ]]; }
 icon_in_tray() {
   icon=$(xwininfo -tree -id "$panel" 2>/dev/null | awk '/"Pictoday"/ {print $1; exit}')
   [[ -n $icon ]] || return 1
   icon=$((icon)) # xdotool speaks decimal
   viewable "$icon"
-}
-main_is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$main" ]]; }
-find_menu() {
-  local w
-  menu=''
-  for w in $(shown_windows); do
-    [[ $w == "$main" ]] || { menu=$w; return 0; }
-  done
-  return 1
-}
-
-start_program() {
-  (cd "$work" && exec ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
-  app_pid=$!
 }
 in_client_list() { wmctrl -l | awk '{print $1}' | grep -qix "$(printf '0x%08x' "$1")"; }
 not_in_client_list() { ! in_client_list "$1"; }
@@ -81,7 +31,7 @@ iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic';
 # --- no tray yet: an ordinary minimise -------------------------------------------------
 
 icon=''
-start_program
+start_app
 main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
   true
 [[ -n $main ]] || fail "no main window within 20 s"
@@ -100,11 +50,11 @@ app_pid=''
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
   --transparent false </dev/null >"$work/trayer.log" 2>&1 &
-tray_pid=$!
+helper_pids+=($!)
 panel=$(timeout 20 xdotool search --sync --classname '^panel$' 2>/dev/null | head -n 1) || true
 [[ -n $panel ]] || fail "trayer did not come up: $(cat "$work/trayer.log")"
 
-start_program
+start_app
 await icon_in_tray || fail "no Pictoday icon in the tray within 10 s"
 main=''
 await eval '[[ -n $(shown_windows) ]]' || fail "no main window within 10 s"

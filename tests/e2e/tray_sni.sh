@@ -9,54 +9,14 @@
 #   tests/sandbox --display -- tests/e2e/tray_sni.sh path/to/pictoday path/to/sni_watcher
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
-
 (($# == 2)) || { echo "usage: $0 BINARY WATCHER" >&2; exit 2; }
-[[ -n ${DISPLAY:-} && -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] ||
-  { echo "FAIL: no display or bus: run me through tests/sandbox --display" >&2; exit 1; }
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] ||
+  { echo "FAIL: no bus: run me through tests/sandbox --display" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
+extra_logs=(watcher.err)
+install_app "$1"
 
-work=$(mktemp -d)
-cp "$1" "$work/pictoday"
-app_pid='' watcher_pid=''
-cleanup() {
-  local pid
-  for pid in $app_pid $watcher_pid; do kill -KILL "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-show_log() {
-  local f
-  for f in stderr watcher.err; do
-    [[ -s $work/$f ]] || continue
-    echo "--- $f ---" >&2
-    cat "$work/$f" >&2 || true
-  done
-}
-
-# Polls a condition for up to ten seconds; the condition is a command.
-await() {
-  local _
-  for _ in {1..100}; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
-no_shown_window() { [[ -z $(shown_windows) ]]; }
-main_is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$main" ]]; }
-find_menu() {
-  local w
-  menu=''
-  for w in $(shown_windows); do
-    [[ $w == "$main" ]] || { menu=$w; return 0; }
-  done
-  return 1
-}
 # Calls a method of the program's item, as the host does.
 item_call() {
   dbus-send --session --print-reply --dest="$service" "$path" "org.kde.StatusNotifierItem.$1" \
@@ -64,11 +24,10 @@ item_call() {
 }
 
 "$2" >"$work/watcher.out" 2>"$work/watcher.err" </dev/null &
-watcher_pid=$!
+helper_pids+=($!)
 await grep -qx ready "$work/watcher.out" || fail "the watcher did not come up"
 
-(cd "$work" && exec ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
-app_pid=$!
+start_app
 await eval '(($(wc -l <"$work/watcher.out") >= 2))' || fail "no item registered with the watcher"
 read -r service path < <(sed -n 2p "$work/watcher.out")
 main=''
