@@ -18,14 +18,7 @@ done
 [[ -x $apply ]] || fail "$apply not built"
 
 work=$(mktemp -d)
-xvfb_pid=''
-stop_x() {
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=''
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 trap 'stop_x; rm -rf -- "$work"' EXIT
 
 # 24 bits a pixel, 192 MB as a bitmap; the other two made from it.
@@ -34,24 +27,11 @@ convert "$work/big.bmp" "$work/big.png"
 convert "$work/big.bmp" -quality 90 "$work/big.jpg"
 cat "$work"/big.* >/dev/null
 
-start_x() {
-  : >"$work/displayfd"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
-    3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in {1..200}; do
-    grep -qx '[0-9]\+' "$work/displayfd" && break
-    sleep 0.05
-  done
-  grep -qx '[0-9]\+' "$work/displayfd" || fail "Xvfb did not start"
-  export DISPLAY=:$(<"$work/displayfd")
-}
-
 sample() { # PROGRAM FORMAT
   local program=$1 format=$2 file=$work/big.$2
   local cmd=("$apply" "$file")
   [[ $program == feh ]] && cmd=(feh --no-fehbg --bg-center "$file")
-  start_x
+  start_x 1920x1080
   # The peak resident set in KiB, from the kernel's rusage; the time from
   # the spawn to the exit, which both programs wait for.
   local t0 t1

@@ -31,14 +31,7 @@ fi
 
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
-xvfb_pid=''
-stop_x() {
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=''
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 trap 'stop_x; rm -rf -- "$work"' EXIT
 
 # Each Qt program in a folder of its own; today's entry a centred 1920x1080 BMP.
@@ -73,19 +66,6 @@ if [[ $mode == cold ]]; then
   qt_env=(env LD_LIBRARY_PATH="$work/qt/lib")
 fi
 
-start_x() {
-  : >"$work/displayfd"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
-    3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in {1..200}; do
-    grep -qx '[0-9]\+' "$work/displayfd" && break
-    sleep 0.05
-  done
-  grep -qx '[0-9]\+' "$work/displayfd" || fail "Xvfb did not start"
-  export DISPLAY=:$(<"$work/displayfd")
-}
-
 # name | what bench_map_watch waits for | command
 programs=(
   "feh|--applied|feh --no-fehbg --bg-center $work/day.bmp"
@@ -98,7 +78,7 @@ programs=(
 
 sample() { # ROUND NAME WANT COMMAND
   local round=$1 name=$2 want=$3 cmd=$4 result
-  start_x
+  start_x 1920x1080
   if [[ $mode == cold ]]; then
     sync
     echo 3 >/proc/sys/vm/drop_caches

@@ -15,32 +15,12 @@ command -v Xvfb >/dev/null || fail "Xvfb not found (scripts/install-deps --bench
 
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
-xvfb_pid=''
-stop_x() {
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=''
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 trap 'stop_x; rm -rf -- "$work"' EXIT
 
 mkdir -p "$work/app/data" "$work/stores"
 cp "$build/pictoday" "$work/app/pictoday"
 "$build/bench/measure/bench_store" --write "$work/stores" || fail "stores not written"
-
-start_x() {
-  : >"$work/displayfd"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 \
-    3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in {1..200}; do
-    grep -qx '[0-9]\+' "$work/displayfd" && break
-    sleep 0.05
-  done
-  grep -qx '[0-9]\+' "$work/displayfd" || fail "Xvfb did not start"
-  export DISPLAY=:$(<"$work/displayfd")
-}
 
 sample() { # NAME STORE|- COMMAND...
   local name=$1 store=$2
@@ -48,7 +28,7 @@ sample() { # NAME STORE|- COMMAND...
   rm -rf "$work/config"
   mkdir -p "$work/config/pictoday"
   [[ $store == - ]] || cp "$work/stores/$store" "$work/config/pictoday/HKEY_CURRENT_USER.reg"
-  start_x
+  start_x 1280x800
   local ms
   ms=$(XDG_CONFIG_HOME=$work/config "$watch" --map-only --timeout 30 -- "$@" 2>>"$work/watch.log") ||
     fail "$name: $(tail -n 3 "$work/watch.log")"
