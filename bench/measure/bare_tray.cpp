@@ -2,16 +2,14 @@
 // icon with a menu; minimising puts the window away behind the icon. The
 // idle measurement runs it beside the real program.
 #include <QApplication>
-#include <QEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QSystemTrayIcon>
-#include <QWidget>
+
+#include "tray_window.h"
 
 namespace {
 
-class Window : public QWidget {
+class Window : public TrayWindow {
 public:
     Window()
     {
@@ -22,24 +20,8 @@ public:
         QPainter(&pixmap).fillRect(2, 2, 12, 12, QColor(120, 190, 240));
         menu_.addAction(QStringLiteral("&Show window"), this, [this] { showNormal(); });
         menu_.addAction(QStringLiteral("E&xit"), qApp, &QApplication::quit);
-        tray_.setIcon(QIcon(pixmap));
-        tray_.setToolTip(QStringLiteral("Bare"));
-        tray_.setContextMenu(&menu_);
-        tray_.show();
+        ShowTrayIcon(QIcon(pixmap), QStringLiteral("Bare"));
     }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowStateChange && isMinimized() &&
-            QSystemTrayIcon::isSystemTrayAvailable())
-            hide();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QMenu menu_;
-    QSystemTrayIcon tray_;
 };
 
 } // namespace

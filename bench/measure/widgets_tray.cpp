@@ -8,25 +8,22 @@
 // the day watch, the wallpaper back end.
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QEvent>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QSystemTrayIcon>
 #include <QToolButton>
-#include <QWidget>
 
 #include "app/Pictures.h"
+#include "tray_window.h"
 #include "widgets/MonthCalendar.h"
 
 namespace {
 
-class Window : public QWidget {
+class Window : public TrayWindow {
 public:
     Window()
     {
@@ -95,24 +92,8 @@ public:
         menu_.addAction(QStringLiteral("&Hide window"), this, [this] { hide(); });
         menu_.addSeparator();
         menu_.addAction(QStringLiteral("E&xit"), qApp, &QApplication::quit);
-        tray_.setIcon(pictoday::ProgramIcon());
-        tray_.setToolTip(QStringLiteral("Widgets"));
-        tray_.setContextMenu(&menu_);
-        tray_.show();
+        ShowTrayIcon(pictoday::ProgramIcon(), QStringLiteral("Widgets"));
     }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowStateChange && isMinimized() &&
-            QSystemTrayIcon::isSystemTrayAvailable())
-            hide();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QMenu menu_;
-    QSystemTrayIcon tray_;
 };
 
 } // namespace
