@@ -101,18 +101,20 @@ close_through_wm() {
   wmctrl -i -c "$(printf '0x%x' "$1")" || fail "wmctrl could not ask the window manager to close $1"
 }
 
-# Waits up to 10 s for the program to end and expects status 0.
+# Waits up to 10 s for the program to end and expects status 0; WHAT (by
+# default its window's close) names what should have ended it.
 wait_clean_exit() {
+  local what=${1:-its window was closed}
   for _ in {1..100}; do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$app_pid" 2>/dev/null; then
     show_log
-    fail "program still running 10 s after its window was closed"
+    fail "program still running 10 s after $what"
   fi
   local status=0
   wait "$app_pid" || status=$?
   app_pid=''
-  ((status == 0)) || { show_log; fail "program exited with status $status"; }
+  ((status == 0)) || { show_log; fail "program exited with status $status after $what"; }
 }

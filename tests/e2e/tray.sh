@@ -104,11 +104,7 @@ await no_shown_window || fail "the second minimise left windows shown: $(shown_w
 xdotool mousemove --window "$icon" 8 8 click 3
 await find_menu || fail "no menu on the second right click"
 xdotool key x
-await eval '! kill -0 "$app_pid" 2>/dev/null' || fail "program still running 10 s after Exit"
-status=0
-wait "$app_pid" || status=$?
-app_pid=''
-((status == 0)) || fail "program exited with status $status after Exit"
+wait_clean_exit Exit
 await gone "$icon" || fail "the icon is still in the tray after the program ended"
 
 echo "PASS: no tray: ordinary minimise; icon in the tray, menu at the pointer, minimise to tray, double-click restore," \

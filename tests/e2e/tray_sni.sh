@@ -52,11 +52,7 @@ item_call ContextMenu
 menu=''
 await find_menu || fail "the host's ContextMenu opened no menu"
 xdotool key x
-await eval '! kill -0 "$app_pid" 2>/dev/null' || fail "program still running 10 s after Exit"
-status=0
-wait "$app_pid" || status=$?
-app_pid=''
-((status == 0)) || fail "program exited with status $status after Exit"
+wait_clean_exit Exit
 
 echo "PASS: item registered; Activate restores the window to the front, SecondaryActivate does" \
      "nothing, ContextMenu opens the menu, Exit ends the program"
