@@ -6,6 +6,8 @@
 //   probe click X Y [COUNT]   left clicks at a screen point (2: a double-click)
 //   probe rclick X Y          a right click
 //   probe key VK              presses and releases a virtual key
+//   probe type TEXT           types the text (lower case, digits, space) in one go
+//   probe foreground          the handle of the window the keyboard's input goes to
 //   probe close HANDLE        asks a window to close (WM_CLOSE)
 //   probe minimize HANDLE     the title bar's minimise (SC_MINIMIZE)
 //   probe wallpaper [PATH]    prints the desktop wallpaper's path, or sets it
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,18 +87,80 @@ void Send(INPUT* inputs, UINT count)
     }
 }
 
+bool CursorAt(int x, int y)
+{
+    POINT at{};
+    return GetCursorPos(&at) && at.x == x && at.y == y;
+}
+
+[[noreturn]] void CursorLost(int x, int y, const char* when)
+{
+    POINT at{};
+    GetCursorPos(&at);
+    std::fprintf(stderr, "probe: the cursor is at %ld,%ld, not %d,%d, %s\n", at.x, at.y, x, y,
+                 when);
+    std::exit(1);
+}
+
+// For a while after a move (a tenth of a second here) Wine's X11 driver
+// puts the cursor back where the pointer was, so a click sent at once
+// would land on the last place clicked: the press waits until the cursor
+// has stayed at the point for 0.4 s.
+void MoveCursor(int x, int y)
+{
+    constexpr DWORD kSettled = 400, kPatience = 10000;
+    SetCursorPos(x, y);
+    const DWORD start = GetTickCount();
+    DWORD arrived = start;
+    while (!CursorAt(x, y) || GetTickCount() - arrived < kSettled) {
+        if (GetTickCount() - start > kPatience)
+            CursorLost(x, y, "10 s after the move");
+        if (!CursorAt(x, y))
+            arrived = GetTickCount();
+        Sleep(10);
+    }
+}
+
 void Click(int x, int y, DWORD down, DWORD up, int count)
 {
-    SetCursorPos(x, y);
-    Sleep(50);
+    MoveCursor(x, y);
+    // Each button event carries the point, whatever the cursor did meanwhile.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT press[2] = {};
+    for (INPUT& input : press) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = (x * 65536 + width - 1) / width;
+        input.mi.dy = (y * 65536 + height - 1) / height;
+    }
+    press[0].mi.dwFlags = down | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    press[1].mi.dwFlags = up | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     for (int i = 0; i < count; ++i) {
-        INPUT press[2] = {};
-        press[0].type = press[1].type = INPUT_MOUSE;
-        press[0].mi.dwFlags = down;
-        press[1].mi.dwFlags = up;
         Send(press, 2);
         Sleep(60);
     }
+    if (!CursorAt(x, y))
+        CursorLost(x, y, "after the click");
+}
+
+// All presses and releases in one call, so that nothing else comes in
+// between them (a list's type-ahead restarts after a pause).
+void Type(const std::string& text)
+{
+    std::vector<INPUT> keys;
+    for (const char c : text) {
+        const SHORT scan = VkKeyScanA(c);
+        if (scan == -1 || (scan & 0xFF00)) {
+            std::fprintf(stderr, "probe: '%c' needs more than one key\n", c);
+            std::exit(2);
+        }
+        INPUT key{};
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = LOBYTE(scan);
+        keys.push_back(key);
+        key.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(key);
+    }
+    Send(keys.data(), UINT(keys.size()));
 }
 
 int PrintResources(const char* exe)
@@ -152,6 +217,15 @@ int main(int argc, char** argv)
         key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>(std::atoi(argv[2]));
         key[1].ki.dwFlags = KEYEVENTF_KEYUP;
         Send(key, 2);
+        return 0;
+    }
+    if (command == "type" && argc == 3) {
+        Type(argv[2]);
+        return 0;
+    }
+    if (command == "foreground" && argc == 2) {
+        std::printf("%llu\n", static_cast<unsigned long long>(
+                                  reinterpret_cast<UINT_PTR>(GetForegroundWindow())));
         return 0;
     }
     if (command == "close" && argc == 3)

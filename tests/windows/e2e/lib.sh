@@ -81,12 +81,40 @@ client_y() { awk '{ print $7 }' <<<"$1"; }
 # Clicks at X,Y of a window's client area (a `probe find` line).
 click_in() { probe click $(($(client_x "$1") + $2)) $(($(client_y "$1") + $3)) "${4:-1}"; }
 
-# Presses Return on whatever box has the focus once one titled TITLE is up.
-confirm_box() {
-  local title=$1 size=${2:-}
-  wait_window "$title" >/dev/null
-  sleep 0.3
+# The window that has the keyboard's focus.
+foreground() { probe foreground; }
+
+# Waits up to 10 s for the window HANDLE (a `probe find` line's first field)
+# to take the keyboard's focus; STEP names the step in the failure.
+wait_focused() {
+  for _ in {1..50}; do
+    [[ $(foreground) == "$1" ]] && return 0
+    sleep 0.2
+  done
+  probe list >&2
+  fail "$2: window $1 has no focus within 10 s (the focus is on $(foreground))"
+}
+
+# Waits up to 10 s until the window HANDLE titled TITLE is shown no more.
+wait_gone() {
+  local handle=$1 title=$2 step=$3
+  for _ in {1..50}; do
+    [[ $(probe find "$title" | awk -v h="$handle" '$1 == h { print $2 }') == 1 ]] || return 0
+    sleep 0.2
+  done
+  probe list >&2
+  fail "$step: window $handle '$title' still shown 10 s later"
+}
+
+# Answers the box titled TITLE with Return once it has the focus, and waits
+# until it has gone.
+answer_box() {
+  local title=$1 line box
+  line=$(wait_window "$title")
+  box=$(handle_of "$line")
+  wait_focused "$box" "the box '$title'"
   probe key 13
+  wait_gone "$box" "$title" "the box '$title' after Return"
 }
 
 # Waits up to 30 s for the program to end and expects status 0.
