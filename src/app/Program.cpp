@@ -19,6 +19,56 @@
 
 namespace pictoday {
 
+struct TSecondaryWindows::Parts {
+    TMainForm& Main;
+    SelectionServices Services;
+    SelectionStart Start;
+    IShellOpen& Shell;
+    QIcon Icon;
+    std::unique_ptr<TSelectionForm> Selection;
+    // A child of the main window, so it goes first.
+    std::unique_ptr<TInfoForm> Info;
+};
+
+TSecondaryWindows::TSecondaryWindows(TMainForm& main, const SelectionServices& selection,
+                                     IShellOpen& shell, const QIcon& icon)
+    : parts_(new Parts{main, selection, ReadSelectionStart(selection.Registry), shell, icon,
+                       nullptr, nullptr})
+{
+}
+
+TSecondaryWindows::~TSecondaryWindows() = default;
+
+TSelectionForm& TSecondaryWindows::Selection()
+{
+    if (!parts_->Selection)
+        parts_->Selection =
+            std::make_unique<TSelectionForm>(parts_->Main, parts_->Services, parts_->Start);
+    return *parts_->Selection;
+}
+
+TInfoForm& TSecondaryWindows::Info()
+{
+    if (!parts_->Info)
+        parts_->Info = std::make_unique<TInfoForm>(parts_->Shell, &parts_->Main, parts_->Icon);
+    return *parts_->Info;
+}
+
+bool TSecondaryWindows::HasSelection() const
+{
+    return parts_->Selection != nullptr;
+}
+
+bool TSecondaryWindows::HasInfo() const
+{
+    return parts_->Info != nullptr;
+}
+
+std::string TSecondaryWindows::SelectionFolder() const
+{
+    return parts_->Selection ? parts_->Selection->Directory() : parts_->Start.Folder;
+}
+
 void ConnectWindows(TMainForm& main, TSelectionForm* selection, TInfoForm* info)
 {
     main.Peers = {};
@@ -33,6 +83,19 @@ void ConnectWindows(TMainForm& main, TSelectionForm* selection, TInfoForm* info)
             info->exec();
         };
     }
+}
+
+void ConnectWindows(TMainForm& main, TSecondaryWindows& windows)
+{
+    main.Peers = {};
+    main.Peers.OpenForPicking = [&windows] { windows.Selection().OpenForPicking(); };
+    main.Peers.OpenForSchedule = [&windows] { windows.Selection().OpenForSchedule(); };
+    main.Peers.SelectionFolder = [&windows] { return windows.SelectionFolder(); };
+    main.Peers.ShowAbout = [&windows] {
+        TInfoForm& info = windows.Info();
+        info.PageControl1->setCurrentIndex(0);
+        info.exec();
+    };
 }
 
 int RunPictoday(int argc, char** argv)
@@ -70,10 +133,13 @@ int RunPictoday(int argc, char** argv)
     services.DayChange = dayChange.get();
     services.Shell = &SystemShellOpen();
     TMainForm MainForm(services);
-    TSelectionForm SelectionForm(MainForm, {SystemFileSystem(), random, messages, screen,
-                                            SystemRegistryStore(), app.Title()});
-    TInfoForm InfoForm(SystemShellOpen(), &MainForm, ProgramIcon());
-    ConnectWindows(MainForm, &SelectionForm, &InfoForm);
+    // The selection window's start-up (its folder from Ldir) runs now; both
+    // windows are built when first shown.
+    TSecondaryWindows windows(
+        MainForm,
+        {SystemFileSystem(), random, messages, screen, SystemRegistryStore(), app.Title()},
+        SystemShellOpen(), ProgramIcon());
+    ConnectWindows(MainForm, windows);
 
     MainForm.show();
     return app.exec();

@@ -101,12 +101,6 @@ bool IsEnterable(const std::string& folder)
     return !text::HasControl(folder);
 }
 
-std::string StartingFolder()
-{
-    const std::string here = NormalizeFolder(".");
-    return IsEnterable(here) ? here : std::string(SystemFolders().DefaultFolder);
-}
-
 [[noreturn]] void CannotOpen(const std::string& folder)
 {
     throw Exception("Cannot open folder " + folder);
@@ -252,12 +246,17 @@ void TDriveComboBox::Choose(int index)
 
 // -------------------------------------------------------------- folder list
 
-TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent)
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TDirectoryListBox(StartingFolder(), parent)
+{
+}
+
+TDirectoryListBox::TDirectoryListBox(const std::string& start, QWidget* parent)
+    : QListWidget(parent)
 {
     setItemDelegate(new IndentDelegate(this));
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    directory_ = StartingFolder();
+    directory_ = start;
     Fill(ReadFolder(directory_, {}).value_or(FolderContents()).Subfolders);
 }
 

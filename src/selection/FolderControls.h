@@ -83,6 +83,9 @@ class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TDirectoryListBox(QWidget* parent = nullptr);
+    // Starts on the given (normal) folder instead, even one that cannot be
+    // read now.
+    explicit TDirectoryListBox(const std::string& start, QWidget* parent = nullptr);
 
     // The full path: no trailing separator except at a root.
     const std::string& Directory() const { return directory_; }

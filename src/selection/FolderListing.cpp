@@ -133,6 +133,30 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
     return contents;
 }
 
+std::string StartingFolder()
+{
+    const std::string here = NormalizeFolder(".");
+    return !text::HasControl(here) ? here : std::string(SystemFolders().DefaultFolder);
+}
+
+bool CanEnter(const std::string& folder)
+{
+    if (text::HasControl(folder))
+        return false;
+    // As ReadFolder finds out whether it can read the folder.
+    std::error_code error;
+    const std::filesystem::directory_iterator it(LibraryPath(folder), error);
+    return !error;
+}
+
+std::string FolderAfterMove(const std::string& from, std::string_view text)
+{
+    if (text.empty())
+        return from;
+    std::string target = NormalizeFolder(text);
+    return target != from && CanEnter(target) ? target : from;
+}
+
 std::vector<std::string> Drives()
 {
     return SystemDrives();

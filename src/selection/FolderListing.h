@@ -46,6 +46,17 @@ struct FolderContents {
 // Nothing when the folder cannot be read; an empty mask lists no files.
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask);
 
+// The folder the folder list starts on: the process's current folder, or
+// the default one when its name could not be stored in the schedule.
+std::string StartingFolder();
+// Whether the folder list may move to the (normal) folder: its name could
+// be stored in the schedule and the folder can be read.
+bool CanEnter(const std::string& folder);
+// Where the folder list, standing on `from`, stands after it is asked to
+// move to the text: the text's normal form, or `from` when the text is
+// empty or that folder cannot be entered. Reads no names.
+std::string FolderAfterMove(const std::string& from, std::string_view text);
+
 // The drives offered: the system's, see SelectDrives for one root.
 std::vector<std::string> Drives();
 

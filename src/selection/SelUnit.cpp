@@ -64,10 +64,55 @@ void SizeRowsByTheWidest(QListWidget& list)
     last->setSizeHint(QSize(natural.width() + std::max(0, extra), natural.height()));
 }
 
+// The stored folder as the start-up reads it; false when it cannot be read
+// (a mistyped value), which moves nothing.
+bool ReadStoredFolder(IRegistryStore& registry, std::optional<std::string>& ldir)
+{
+    try {
+        TRegistry reg(registry);
+        reg.OpenKey(SettingsKey, false);
+        if (reg.ValueExists(kSettingLdir))
+            ldir = reg.ReadString(kSettingLdir);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+std::string StoredOrDefault(const std::optional<std::string>& ldir)
+{
+    return ldir.value_or(std::string(SystemFolders().DefaultFolder));
+}
+
 } // namespace
+
+SelectionStart ReadSelectionStart(IRegistryStore& registry)
+{
+    SelectionStart start{StartingFolder(), {}};
+    std::optional<std::string> ldir;
+    start.Folder = ReadStoredFolder(registry, ldir)
+                       ? FolderAfterMove(start.Starting, StoredOrDefault(ldir))
+                       : start.Starting;
+    return start;
+}
 
 TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services, QWidget* parent)
     : QWidget(parent, Qt::Window), host_(host), services_(std::move(services))
+{
+    Build(StartingFolder());
+    FormCreate();
+}
+
+TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services,
+                               const SelectionStart& start, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), services_(std::move(services))
+{
+    Build(start.Starting);
+    if (start.Folder != start.Starting)
+        RestoreFolder(start.Folder);
+}
+
+void TSelectionForm::Build(const std::string& starting)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -82,7 +127,7 @@ TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services,
     Label1->adjustSize();
     DriveComboBox1 = new TDriveComboBox(this);
     DriveComboBox1->setGeometry(64, 2, 145, 19);
-    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1 = new TDirectoryListBox(starting, this);
     DirectoryListBox1->setGeometry(4, 25, 253, 104);
     GroupBox1 = new QGroupBox(QStringLiteral("Available wallpapers : "), this);
     GroupBox1->setGeometry(2, 136, 257, 145);
@@ -114,26 +159,18 @@ TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services,
             [this] { DirectoryListBox1Change(); });
     connect(SheduleButton, &TOvalButton::clicked, this, [this] { SheduleButtonClick(); });
     ListBox1->viewport()->installEventFilter(this);
-    FormCreate();
 }
 
 void TSelectionForm::FormCreate()
 {
     std::optional<std::string> ldir;
-    try {
-        TRegistry reg(services_.Registry);
-        reg.OpenKey(SettingsKey, false);
-        if (reg.ValueExists(kSettingLdir))
-            ldir = reg.ReadString(kSettingLdir);
-    } catch (...) {
-        return; // an unreadable Ldir moves nothing
-    }
-    RestoreFolder(ldir);
+    if (ReadStoredFolder(services_.Registry, ldir))
+        RestoreFolder(ldir);
 }
 
 void TSelectionForm::RestoreFolder(const std::optional<std::string>& ldir)
 {
-    const std::string folder = ldir.value_or(std::string(SystemFolders().DefaultFolder));
+    const std::string folder = StoredOrDefault(ldir);
     try {
         FileListBox1->ApplyFilePath(folder);
     } catch (...) {

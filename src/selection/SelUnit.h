@@ -31,6 +31,15 @@ struct SelectionServices {
     std::string Title; // caption of the error boxes it shows itself
 };
 
+// Where the window's start-up leaves its folder controls, worked out
+// without building them: the folder they start on and the one the stored
+// folder (Ldir) moves them to. A window built later starts from these.
+struct SelectionStart {
+    std::string Starting;
+    std::string Folder; // what Directory() gives after FormCreate
+};
+SelectionStart ReadSelectionStart(IRegistryStore& registry);
+
 // The selection window: browses to a folder of bitmaps, puts one into the
 // host's file name (the picker) or writes 32 days of randomly drawn
 // ones into the schedule (the generator). Created hidden once at start-up;
@@ -39,6 +48,11 @@ class TSelectionForm : public QWidget {
     Q_OBJECT
 public:
     TSelectionForm(ISelectionHost& host, SelectionServices services, QWidget* parent = nullptr);
+    // Built after start-up: the start-up's reading of Ldir is not run again;
+    // the controls go where it left them (a folder that cannot be entered
+    // by now leaves them on their starting folder, as at start-up).
+    TSelectionForm(ISelectionHost& host, SelectionServices services, const SelectionStart& start,
+                   QWidget* parent = nullptr);
 
     // Start-up: reads the stored folder (Ldir) and moves there. Every error
     // is dropped.
@@ -76,6 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Build(const std::string& starting);
     void ShowUp();
 
     ISelectionHost& host_;
