@@ -14,6 +14,10 @@
 # (LD_LIBRARY_PATH, qt.conf), which no other program on the machine keeps
 # mapped, so their pages really leave the cache.
 # PICTODAY_BEFORE=path adds another pictoday binary as "before".
+# PRIVATE_PLUGINS=1 adds "pp": the same pictoday with a qt.conf naming a
+# plugin folder of its own, where platforms holds the XCB plugin alone and
+# every other kind of plugin is the system's folder (a link), so that Qt
+# reads one platform plugin's metadata at start instead of all of them.
 set -euo pipefail
 build=$(cd "$1" && pwd) rounds=${2:-21} mode=${3:-warm}
 bench=$build/bench/measure
@@ -46,6 +50,21 @@ install_app() { # NAME BINARY
 }
 install_app app "$build/pictoday"
 [[ -n ${PICTODAY_BEFORE:-} ]] && install_app before "$PICTODAY_BEFORE"
+private_plugins() { # PLUGINS DEST
+  mkdir -p "$2/platforms"
+  for d in "$1"/*; do
+    [[ $(basename "$d") == platforms ]] || ln -s "$d" "$2/$(basename "$d")"
+  done
+  ln -s "$1/platforms/libqxcb.so" "$2/platforms/libqxcb.so"
+}
+if [[ -n ${PRIVATE_PLUGINS:-} ]]; then
+  install_app pp "$build/pictoday"
+  if [[ $mode != cold ]]; then
+    private_plugins "$(dirname "$(ldd "$build/pictoday" | awk '/libQt6Core/ {print $3}')")/qt6/plugins" \
+      "$work/pp-plugins"
+    printf '[Paths]\nPlugins=%s\n' "$work/pp-plugins" >"$work/pp/qt.conf"
+  fi
+fi
 mkdir -p "$work/bare"
 cp "$bench/bench_bare_tray" "$work/bare/"
 
@@ -63,6 +82,10 @@ if [[ $mode == cold ]]; then
   for dir in app before bare; do
     [[ -d $work/$dir ]] && printf '[Paths]\nPrefix=%s\nPlugins=plugins\n' "$work/qt" >"$work/$dir/qt.conf"
   done
+  if [[ -d $work/pp ]]; then
+    private_plugins "$work/qt/plugins" "$work/qt/plugins-pp"
+    printf '[Paths]\nPrefix=%s\nPlugins=plugins-pp\n' "$work/qt" >"$work/pp/qt.conf"
+  fi
   qt_env=(env LD_LIBRARY_PATH="$work/qt/lib")
 fi
 
@@ -74,6 +97,7 @@ programs=(
   "pictoday|--applied --mapped|${qt_env[*]} $work/app/pictoday"
   "bare_qt|--mapped|${qt_env[*]} $work/bare/bench_bare_tray"
 )
+[[ -d $work/pp ]] && programs+=("pp|--applied --mapped|${qt_env[*]} $work/pp/pictoday")
 [[ -d $work/before ]] && programs+=("before|--applied --mapped|${qt_env[*]} $work/before/pictoday")
 
 sample() { # ROUND NAME WANT COMMAND
@@ -103,7 +127,8 @@ echo "$mode, $rounds rounds, order shuffled each round; load average $load_befor
      "$load_after at the end"
 echo
 # Medians [min - max] of the times, and of the ratios paired within a round.
-awk -v have_before="$([[ -d $work/before ]] && echo 1 || echo 0)" '
+awk -v have_before="$([[ -d $work/before ]] && echo 1 || echo 0)" \
+    -v have_pp="$([[ -d $work/pp ]] && echo 1 || echo 0)" '
   function stats(list, n,    i, j, t, m) {
     for (i = 2; i <= n; ++i)
       for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
@@ -129,13 +154,13 @@ awk -v have_before="$([[ -d $work/before ]] && echo 1 || echo 0)" '
   END {
     print "| program | applied ms | mapped ms |"
     print "|---|---|---|"
-    n = split("feh hsetroot floor pictoday bare_qt" (have_before ? " before" : ""), names, " ")
+    n = split("feh hsetroot floor pictoday bare_qt" (have_pp ? " pp" : "") (have_before ? " before" : ""), names, " ")
     for (i = 1; i <= n; ++i)
       printf "| %s | %s | %s |\n", names[i], times(names[i], "applied"), times(names[i], "mapped")
     print ""
     print "| ratio, paired within a round | median [min - max] |"
     print "|---|---|"
-    m = split("pictoday" (have_before ? " before" : ""), ours, " ")
+    m = split("pictoday" (have_pp ? " pp" : "") (have_before ? " before" : ""), ours, " ")
     for (i = 1; i <= m; ++i) {
       p = ours[i]
       printf "| %s applied / feh | %s |\n", p, ratio(p, "applied", "feh", "applied")
@@ -147,5 +172,9 @@ awk -v have_before="$([[ -d $work/before ]] && echo 1 || echo 0)" '
     if (have_before) {
       printf "| pictoday applied / before applied | %s |\n", ratio("pictoday", "applied", "before", "applied")
       printf "| pictoday mapped / before mapped | %s |\n", ratio("pictoday", "mapped", "before", "mapped")
+    }
+    if (have_pp) {
+      printf "| pp applied / pictoday applied | %s |\n", ratio("pp", "applied", "pictoday", "applied")
+      printf "| pp mapped / pictoday mapped | %s |\n", ratio("pp", "mapped", "pictoday", "mapped")
     }
   }' "$work/samples"
