@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "Doubles.h"
 #include "MainWindowTest.h"
@@ -98,8 +99,7 @@ TEST_F(SecondaryWindows, NeverShownTheCloseKeepsTheFolderAWindowBuiltAtStartWoul
     const std::string root = NormalizeFolder(SystemFolders().DefaultFolder);
     const char sep = SystemFolders().Separator;
     WriteBytes(tmp / "plain", "a file, not a folder");
-    std::string relative = std::filesystem::relative(tmp / "pics").string();
-    relative = Native(relative);
+    const std::string relative = Native(std::filesystem::relative(tmp / "pics").string());
     using Stored = std::optional<std::pair<RegType, std::string>>;
     struct Case {
         const char* what;
@@ -108,7 +108,7 @@ TEST_F(SecondaryWindows, NeverShownTheCloseKeepsTheFolderAWindowBuiltAtStartWoul
         std::string folder;                    // kept as Ldir at close
         std::function<void()> afterStart = {}; // between start and close
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"no settings key", true, std::nullopt, root},
         {"a folder", false, Text(pics), pics},
         {"no value", false, std::nullopt, root},
@@ -118,13 +118,15 @@ TEST_F(SecondaryWindows, NeverShownTheCloseKeepsTheFolderAWindowBuiltAtStartWoul
         {"through a file", false, Text(Native(tmp / "plain/sub")), cwd},
         {"a control character", false, Text(pics + "\x01"), cwd},
         {"the starting folder", false, Text(cwd), cwd},
-        {"relative", false, Text(relative), pics},
         {"trailing separators", false, Text(pics + sep + sep), pics},
         {"dot parts", false, Text(pics + sep + "." + sep + ".." + sep + "pics"), pics},
         {"no terminator", false, std::pair{REG_SZ, pics}, pics},
         {"gone after the start", false, Text(Native(tmp / "later")), Native(tmp / "later"),
          [&] { std::filesystem::remove(tmp / "later"); }},
     };
+    // From the current folder, where it has a way there (not across drives).
+    if (!relative.empty())
+        cases.push_back({"relative", false, Text(relative), pics});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto prepare = [&] {
