@@ -1,7 +1,14 @@
 # Shared steps of the end-to-end tests: source it, then call start_app etc.
 # Expects to run inside tests/sandbox --display.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A run that crosses midnight checks the program against the wrong day: it
+# is skipped (77) rather than failed.
+started_on=$(date +%F)
+fail() {
+  echo "FAIL: $*" >&2
+  [[ $(date +%F) == "$started_on" ]] || { echo "SKIP: the day changed during the run" >&2; exit 77; }
+  exit 1
+}
 
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run me through tests/sandbox --display"
 

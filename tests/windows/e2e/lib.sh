@@ -2,7 +2,14 @@
 # tests/windows/wine-run --display --script, which sets WINE and WINEPREFIX.
 #   SCRIPT (pictoday.exe | pictoday-VERSION-win64.zip) probe.exe
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A run that crosses midnight checks the program against the wrong day: it
+# is skipped (77) rather than failed.
+started_on=$(date +%F)
+fail() {
+  echo "FAIL: $*" >&2
+  [[ $(date +%F) == "$started_on" ]] || { echo "SKIP: the day changed during the run" >&2; exit 77; }
+  exit 1
+}
 
 (($# == 2)) || fail "usage: $0 (pictoday.exe | pictoday-VERSION-win64.zip) probe.exe"
 [[ -n ${WINE:-} && -n ${WINEPREFIX:-} && -n ${DISPLAY:-} ]] ||
