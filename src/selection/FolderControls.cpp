@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "platform/PlainText.h"
 #include "schedule/Errors.h"
 #include "selection/FolderListing.h"
 #include "widgets/Text.h"
@@ -94,12 +93,6 @@ public:
 private:
     static int Indent(const QModelIndex& index) { return index.data(kLevelRole).toInt() * kIndent; }
 };
-
-// A folder whose path could not be stored in the schedule is not entered.
-bool IsEnterable(const std::string& folder)
-{
-    return !text::HasControl(folder);
-}
 
 [[noreturn]] void CannotOpen(const std::string& folder)
 {

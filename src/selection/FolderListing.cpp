@@ -133,15 +133,20 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
     return contents;
 }
 
+bool IsEnterable(const std::string& folder)
+{
+    return !text::HasControl(folder);
+}
+
 std::string StartingFolder()
 {
     const std::string here = NormalizeFolder(".");
-    return !text::HasControl(here) ? here : std::string(SystemFolders().DefaultFolder);
+    return IsEnterable(here) ? here : std::string(SystemFolders().DefaultFolder);
 }
 
 bool CanEnter(const std::string& folder)
 {
-    if (text::HasControl(folder))
+    if (!IsEnterable(folder))
         return false;
     // As ReadFolder finds out whether it can read the folder.
     std::error_code error;
