@@ -12,6 +12,9 @@
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/RegistryStore.h"
+#include "platform/ScreenCursor.h"
+#include "settings/Registry.h"
 
 namespace pictoday::testing {
 
@@ -90,6 +93,28 @@ struct WallpaperDouble final : IDesktopWallpaper {
         if (fail)
             throw std::runtime_error("the desktop went away");
         return result;
+    }
+};
+
+// Notes what the desktop would see at the moment of each call: the path,
+// the TileWallpaper text and the cursor.
+struct WitnessWallpaper final : IDesktopWallpaper {
+    IRegistryStore& store;
+    IScreenCursor& screen;
+    struct Call {
+        bool null;
+        std::string path, tileWallpaper;
+        TCursor cursor;
+    };
+    std::vector<Call> calls;
+    WitnessWallpaper(IRegistryStore& s, IScreenCursor& c) : store(s), screen(c) {}
+    bool SetDesktopWallpaper(const char* path) override
+    {
+        TRegistry reg(store);
+        reg.OpenKey("\\Control Panel\\Desktop", false);
+        calls.push_back(
+            {path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"), screen.Cursor()});
+        return true;
     }
 };
 

@@ -6,7 +6,6 @@
 
 #include "Doubles.h"
 #include "MainWindowTest.h"
-#include "settings/Registry.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
@@ -17,29 +16,9 @@ using namespace std::chrono;
 
 namespace {
 
-// Notes the TileWallpaper text and the cursor at the moment of each call.
-struct DesktopWitness final : IDesktopWallpaper {
-    IScreenCursor& screen;
-    struct Call {
-        bool null;
-        std::string path, tileWallpaper;
-        TCursor cursor;
-    };
-    std::vector<Call> calls;
-    explicit DesktopWitness(IScreenCursor& s) : screen(s) {}
-    bool SetDesktopWallpaper(const char* path) override
-    {
-        TRegistry reg(SystemRegistryStore());
-        reg.OpenKey("\\Control Panel\\Desktop", false);
-        calls.push_back(
-            {path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"), screen.Cursor()});
-        return true;
-    }
-};
-
 class NewDay : public MainWindowTest {
 protected:
-    DesktopWitness desktop{screen};
+    WitnessWallpaper desktop{SystemRegistryStore(), screen};
     DayChangeDouble dayChange;
 
     void SetUp() override

@@ -9,7 +9,6 @@
 #include "MainWindowTest.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
-#include "settings/Registry.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
 
@@ -18,27 +17,6 @@ using namespace pictoday::testing;
 using namespace std::chrono;
 
 namespace {
-
-// Notes what the desktop would see at the moment of the call.
-struct WitnessWallpaper final : IDesktopWallpaper {
-    IRegistryStore& store;
-    IScreenCursor& screen;
-    struct Call {
-        bool null;
-        std::string path, tileWallpaper;
-        TCursor cursor;
-    };
-    std::vector<Call> calls;
-    WitnessWallpaper(IRegistryStore& s, IScreenCursor& c) : store(s), screen(c) {}
-    bool SetDesktopWallpaper(const char* path) override
-    {
-        TRegistry reg(store);
-        reg.OpenKey("\\Control Panel\\Desktop", false);
-        calls.push_back(
-            {path == nullptr, path ? path : "", reg.ReadString("TileWallpaper"), screen.Cursor()});
-        return true;
-    }
-};
 
 class Desktop : public MainWindowTest {
 protected:
