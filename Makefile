@@ -1,5 +1,9 @@
 # Thin front door over CMake; the real build lives in CMakeLists.txt.
 BUILD := build
+# make test asks for the tests (their packages are then required); make run
+# builds only the program and its help, so it needs none of them.
+CONFIGURE_FLAGS :=
+TARGETS :=
 
 .PHONY: all run test screenshot clean deps test-deps configure build
 
@@ -12,28 +16,29 @@ test-deps:
 	scripts/install-deps --test
 
 configure:
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja $(CONFIGURE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) $(if $(TARGETS),--target $(TARGETS))
 
 run: deps
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory build TARGETS="pictoday pictoday_help"
 	./$(BUILD)/pictoday
 
 test: test-deps
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory build CONFIGURE_FLAGS=-DPICTODAY_TESTS=ON
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc) -LE desktops
 
 # The wallpaper back ends against the real desktops Debian packages.
 .PHONY: test-desktops
-test-desktops:
+test-desktops: test-deps
 	scripts/install-deps --desktops
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory build CONFIGURE_FLAGS=-DPICTODAY_TESTS=ON
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc) -L desktops
 
+# docs/screenshot.png, which the docs_screenshot test compares with the window.
 screenshot: test-deps
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory build TARGETS=pictoday
 	scripts/screenshot
 
 clean:
@@ -101,7 +106,7 @@ FUZZ_SECONDS ?= 30
 .PHONY: test-asan fuzz bench clean-asan clean-fuzz
 
 test-asan: test-deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTODAY_TESTS=ON \
 	  "-DCMAKE_CXX_FLAGS=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS=$(ASAN_FLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
 	$(ASAN_ENV) cmake --build $(ASAN_BUILD)
