@@ -641,21 +641,44 @@ TEST_F(Selection, OpeningForScheduleAndForPicking)
     EXPECT_EQ(form->windowTitle(), "1 wallpaper(s) available");
 }
 
+// On a display whose window manager frames the windows (ctest's
+// gui_tests_framed): without a frame the outer width is the inner one.
 TEST_F(Selection, AppearsAtTheMainWindowsRightEdgeEachTimeItIsShown)
 {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "offscreen windows have no frame; gui_tests_framed runs this on Xvfb "
+                        "with a window manager";
+    const auto settlesAt = [](const QWidget* window, QPoint where) {
+        return QTest::qWaitFor([&] { return window->pos() == where; }, 10000);
+    };
     main->move(100, 50);
-    form->OpenForPicking();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() != main->geometry(); }, 10000))
+        << "the window manager gave the main window no frame";
+    ASSERT_TRUE(settlesAt(main.get(), QPoint(100, 50))) << "the window manager moved it";
+    // Under Wine, Qt takes off the borders Windows 10 keeps invisible, so the
+    // outer width may even be the smaller: it differs, which is what counts.
     const int mainWidth = main->frameGeometry().width();
-    EXPECT_EQ(form->pos(), QPoint(100 + mainWidth, 50));
+    ASSERT_NE(mainWidth, main->width());
+
+    form->OpenForPicking();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(settlesAt(form.get(), QPoint(100 + mainWidth, 50)))
+        << "at " << form->x() << "," << form->y();
 
     main->move(200, 60);
+    ASSERT_TRUE(settlesAt(main.get(), QPoint(200, 60)));
     form->OpenForSchedule();
-    EXPECT_EQ(form->pos(), QPoint(100 + mainWidth, 50)) << "already shown: not placed again";
+    EXPECT_TRUE(settlesAt(form.get(), QPoint(100 + mainWidth, 50)))
+        << "already shown: not placed again";
 
     form->close();
     EXPECT_FALSE(form->isVisible());
     form->OpenForPicking();
-    EXPECT_EQ(form->pos(), QPoint(200 + mainWidth, 60));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(settlesAt(form.get(), QPoint(200 + mainWidth, 60)))
+        << "at " << form->x() << "," << form->y();
 }
 
 TEST_F(Selection, StartsInTheStoredFolderAndDropsWhatCannotBeRead)
