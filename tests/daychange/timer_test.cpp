@@ -1,9 +1,13 @@
 // The Linux day-change back end: the kernel's timer armed at a moment on the
-// wall clock, and what each kind of wake-up leads to, through a stand-in for
-// the kernel that can report a clock change without anyone setting the clock.
+// wall clock, woken by that moment and by a setting of the clock, and what
+// each kind of wake-up leads to, through a stand-in for the kernel that can
+// report a clock change without anyone setting the clock.
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,9 +26,9 @@ using namespace std::chrono;
 
 namespace {
 
-// Runs the event loop until `done` holds; the bound only keeps a broken
-// build from hanging the suite.
-template <class Done> bool RunUntil(Done done)
+// Runs the event loop until `done` holds, for `limit` at most; the default
+// only keeps a broken build from hanging the suite.
+template <class Done> bool RunUntil(Done done, milliseconds limit = 20s)
 {
     QEventLoop loop;
     QTimer check, bound;
@@ -34,7 +38,7 @@ template <class Done> bool RunUntil(Done done)
     });
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
     check.start(1);
-    bound.start(20000);
+    bound.start(int(limit.count()));
     if (!done())
         loop.exec();
     return done();
@@ -45,24 +49,75 @@ WallMoment Now()
     return time_point_cast<nanoseconds>(system_clock::now());
 }
 
+// The kernel's calls, with what each read found.
+struct RecordingKernel final : ITimerCalls {
+    std::vector<Wake> wakes;
+    int Open() override { return KernelTimerCalls().Open(); }
+    bool ArmAt(int fd, WallMoment when) override { return KernelTimerCalls().ArmAt(fd, when); }
+    Wake Read(int fd) override { return wakes.emplace_back(KernelTimerCalls().Read(fd)); }
+    void Close(int fd) override { KernelTimerCalls().Close(fd); }
+    bool Expired() const
+    {
+        return std::find(wakes.begin(), wakes.end(), Wake::Expired) != wakes.end();
+    }
+};
+
 TEST(KernelTimer, FiresAtTheWallClockMomentItWasArmedFor)
 {
     TempDir tmp;
+    RecordingKernel kernel;
     const WallMoment moment = Now() + 300ms;
     std::vector<WallMoment> armed;
+    // Whoever sets the clock meanwhile wakes it too: only the moment counts.
     const auto watch = MakeTimerDayChange(
-        KernelTimerCalls(),
+        kernel,
         [&] {
-            armed.push_back(armed.empty() ? moment : moment + 24h);
+            armed.push_back(kernel.Expired() ? moment + 24h : moment);
             return armed.back();
         },
         tmp / "localtime");
     std::vector<WallMoment> fired;
-    watch->Watch([&] { fired.push_back(Now()); });
+    watch->Watch([&] {
+        if (kernel.Expired() && fired.empty())
+            fired.push_back(Now());
+    });
 
     ASSERT_TRUE(RunUntil([&] { return !fired.empty(); })) << "the timer never fired";
     EXPECT_GE(fired[0], moment) << "fired before the moment armed";
-    EXPECT_EQ(armed.size(), 2u) << "armed again for the next day";
+    EXPECT_GE(armed.size(), 2u) << "armed again for the next day";
+}
+
+// Setting the wall clock, even to the time it shows, ends every wait armed
+// to be cancelled on a set; the kernel says so with ECANCELED.
+TEST(KernelTimer, SettingTheClockWakesItAndItIsArmedAgain)
+{
+    TempDir tmp;
+    RecordingKernel kernel;
+    std::vector<WallMoment> armed;
+    const auto watch = MakeTimerDayChange(
+        kernel,
+        [&] {
+            armed.push_back(Now() + 1h);
+            return armed.back();
+        },
+        tmp / "localtime");
+    int heard = 0;
+    watch->Watch([&] { ++heard; });
+
+    timespec now{};
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+    if (clock_settime(CLOCK_REALTIME, &now) != 0)
+        GTEST_SKIP() << "the clock cannot be set here (" << std::strerror(errno)
+                     << "): this needs root with CAP_SYS_TIME, as in CI";
+
+    ASSERT_TRUE(RunUntil([&] { return heard > 0; })) << "setting the clock went unheard";
+    EXPECT_EQ(kernel.wakes.front(), ITimerCalls::Wake::ClockChanged);
+    EXPECT_EQ(armed.size(), 2u) << "armed again for a moment computed anew";
+    // The wake-up was read away: the timer waits again without turning
+    // readable for nothing (another set of the clock may still wake it).
+    RunUntil([] { return false; }, 300ms);
+    EXPECT_EQ(std::count(kernel.wakes.begin(), kernel.wakes.end(), ITimerCalls::Wake::Nothing), 0);
+    EXPECT_EQ(std::size_t(heard), kernel.wakes.size());
 }
 
 // Turns readable when the test says, and reports the wake-up it is told to.
