@@ -32,7 +32,8 @@ public:
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
-    bool CreateDir(const std::string& path) override { return mkdir(path.c_str(), 0777) == 0; }
+    // Never through a link at the name, nor one planted on the way.
+    bool CreateDir(const std::string& path) override { return posix::MakeFolder(path, 0777); }
 
     bool CanCreateIn(const std::string& folder) override
     {
@@ -122,7 +123,7 @@ public:
         return posix::ReplaceFile(path, data, 0666 & ~CurrentUmask());
     }
 
-    bool RemoveFile(const std::string& path) override { return unlink(path.c_str()) == 0; }
+    bool RemoveFile(const std::string& path) override { return posix::RemoveEntry(path); }
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/FileSystemTesting.h"
+#include "platform/trusted_path.h"
 
 namespace pictoday {
 
@@ -29,11 +30,6 @@ std::atomic<bool> namedOnly{false};
 constexpr std::size_t kSuffixLength = 6;
 constexpr std::string_view kSuffixChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string NamePart(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
 
 // ".name." — every temporary of a file starts so, then kSuffixLength
 // letters or digits.
@@ -70,66 +66,56 @@ std::string RandomSuffix()
     return suffix;
 }
 
-// The file a save at path writes: where its links lead, when each of them
-// belongs to this user or to root (a link in a folder others may write
-// could have been planted there to aim our write elsewhere).
-std::optional<std::string> TrustedTarget(std::string path)
-{
-    const uid_t me = geteuid();
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        if (st.st_uid != me && st.st_uid != 0) {
-            errno = EACCES;
-            return std::nullopt;
-        }
-        char target[PATH_MAX];
-        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-        if (n <= 0)
-            return std::nullopt;
-        const std::string next(target, std::size_t(n));
-        path = (next.front() == '/') ? next : posix::FolderPart(path) + "/" + next;
-    }
-    errno = ELOOP;
-    return std::nullopt;
-}
+using posix::Spot;
+using posix::UniqueFd;
 
 // Removes the temporaries of earlier saves of this file whose writers are
 // gone: a live writer holds the lock on its own.
-void ClearLeftovers(const std::string& folder, const std::string& name)
+void ClearLeftovers(int folder, const std::string& name)
 {
     const std::string prefix = TemporaryPrefix(name);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            close(listed);
         return;
-    const int dirFd = dirfd(dir);
+    }
     while (const dirent* entry = readdir(dir)) {
         if (!IsTemporaryOf(entry->d_name, prefix))
             continue;
         struct stat named {};
-        if (fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(named.st_mode))
             continue;
-        const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held {};
         // The name must still be the file we hold the lock on.
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            unlinkat(dirFd, entry->d_name, 0);
+            unlinkat(folder, entry->d_name, 0);
         close(fd);
     }
     closedir(dir);
 }
 
+void SyncFolder(int folder)
+{
+    if (const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
 // A new file in the folder that nobody else can see, locked; -1 when the
 // file system cannot make one.
-int OpenUnnamed(const std::string& folder)
+int OpenUnnamed(int folder)
 {
-    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
         close(fd);
         return -1;
@@ -137,115 +123,152 @@ int OpenUnnamed(const std::string& folder)
     return fd;
 }
 
-// Gives the unnamed file a temporary name beside the file it will replace.
-bool NameUnnamed(int fd, const std::string& prefix, std::string& temp)
+// Gives the open file the name in the folder; EEXIST when it is taken.
+bool LinkAs(int fd, int folder, const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // Without /proc only a privileged process can name it by its handle.
+    return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Gives the unnamed file a temporary name beside the file it will replace.
+bool NameUnnamed(int fd, int folder, const std::string& prefix, std::string& temp)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = prefix + RandomSuffix();
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkAs(fd, folder, temp))
             return true;
-        if (errno == EEXIST)
-            continue;
-        // Without /proc only a privileged process can name it by its handle.
-        if (linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            temp.clear();
             return false;
+        }
     }
+    temp.clear();
     errno = EEXIST;
     return false;
 }
 
 // A new file under a temporary name, locked before anybody could take it
 // for a leftover; -1 when none can be made.
-int OpenNamed(const std::string& prefix, std::string& temp)
+int OpenNamed(int folder, const std::string& prefix, std::string& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = prefix + "XXXXXX";
-        const int fd = mkostemp(temp.data(), O_CLOEXEC);
+        temp = prefix + RandomSuffix();
+        const int fd =
+            openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
         if (fd < 0)
-            return -1;
+            break;
         // Another save may have cleared it in the moment before the lock.
         struct stat held {};
         struct stat named {};
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 && lstat(temp.c_str(), &named) == 0 &&
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 &&
+            fstatat(folder, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_ino == named.st_ino && held.st_dev == named.st_dev)
             return fd;
         close(fd);
     }
-    errno = EEXIST;
+    temp.clear();
     return -1;
 }
 
 // Where a save at path writes, and what stands there now (nothing for a
 // new file); nothing, with errno set, when this user may not replace it.
 struct SaveTarget {
-    std::string path;
+    Spot spot;
     std::optional<struct stat> old;
 };
 
 std::optional<SaveTarget> CheckedTarget(const std::string& path, posix::AtLink atLink)
 {
-    std::optional<std::string> target =
-        atLink == posix::AtLink::Replace ? std::optional(path) : TrustedTarget(path);
-    if (!target)
+    std::optional<Spot> spot = posix::FindSpot(path, atLink == posix::AtLink::FollowTrusted);
+    if (!spot)
         return std::nullopt;
+    const int folder = spot->folder.Get();
+    const char* name = spot->name.c_str();
     struct stat old {};
-    const bool exists = lstat(target->c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
-    if (!exists && errno != ENOENT && !S_ISLNK(old.st_mode))
+    const bool found = fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!found && errno != ENOENT)
         return std::nullopt;
+    // A link found only now is replaced, never written through.
+    const bool exists = found && !S_ISLNK(old.st_mode);
     if (exists && !S_ISREG(old.st_mode)) {
         errno = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
         return std::nullopt;
     }
     // Root may write anything; a file without write bits is still refused.
-    if (exists && ((old.st_mode & 0222) == 0 ||
-                   faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)) {
+    if (exists && ((old.st_mode & 0222) == 0 || faccessat(folder, name, W_OK, AT_EACCESS) != 0)) {
         if ((old.st_mode & 0222) == 0)
             errno = EACCES;
         return std::nullopt;
     }
-    return SaveTarget{*std::move(target), exists ? std::optional(old) : std::nullopt};
+    return SaveTarget{*std::move(spot), exists ? std::optional(old) : std::nullopt};
 }
 
 enum class Outcome { Done, Failed, NoUnnamedName };
 
-Outcome WriteAndReplace(const std::string& target, std::string_view data, mode_t mode,
-                        const struct stat* old, bool unnamed)
-{
-    const std::string folder = posix::FolderPart(target);
-    const std::string prefix = folder + "/" + TemporaryPrefix(NamePart(target));
+// A temporary beside the file, written and flushed: unnamed, or named temp.
+struct Temporary {
+    UniqueFd fd; // holds the lock
     std::string temp;
-    const int fd = unnamed ? OpenUnnamed(folder) : OpenNamed(prefix, temp);
-    if (fd < 0 && unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+};
+
+void Discard(int folder, Temporary& t)
+{
+    if (!t.temp.empty())
+        unlinkat(folder, t.temp.c_str(), 0);
+    // Closing drops the lock, so only now, with the name gone.
+    t.fd.Reset();
+}
+
+Outcome WriteTemporary(int folder, const std::string& prefix, std::string_view data, mode_t mode,
+                       const struct stat* old, bool unnamed, Temporary& t)
+{
+    t.fd.Reset(unnamed ? OpenUnnamed(folder) : OpenNamed(folder, prefix, t.temp));
+    if (!t.fd && unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         return Outcome::NoUnnamedName;
-    if (fd < 0)
+    if (!t.fd)
         return Outcome::Failed;
+    const int fd = t.fd.Get();
     // The owner and group are kept where this user may; the content matters.
     if (old && fchown(fd, old->st_uid, old->st_gid) != 0)
         (void)!fchown(fd, uid_t(-1), old->st_gid);
-    bool ok = fchmod(fd, mode) == 0 && posix::WriteAll(fd, data) && fsync(fd) == 0;
-    if (ok && unnamed && !NameUnnamed(fd, prefix, temp)) {
-        close(fd);
-        return Outcome::NoUnnamedName;
-    }
-    if (ok && BeforeReplaceHook())
-        BeforeReplaceHook()();
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (fchmod(fd, mode) == 0 && posix::WriteAll(fd, data) && fsync(fd) == 0)
+        return Outcome::Done;
     const int saved = errno;
-    if (!ok && !temp.empty())
-        unlink(temp.c_str());
-    // Closing drops the lock, so only now, with the name gone.
-    close(fd);
+    Discard(folder, t);
+    errno = saved;
+    return Outcome::Failed;
+}
+
+Outcome WriteAndReplace(const SaveTarget& target, std::string_view data, mode_t mode, bool unnamed)
+{
+    const int folder = target.spot.folder.Get();
+    const std::string prefix = TemporaryPrefix(target.spot.name);
+    Temporary t;
+    const Outcome written =
+        WriteTemporary(folder, prefix, data, mode, target.old ? &*target.old : nullptr, unnamed, t);
+    if (written != Outcome::Done)
+        return written;
+    if (unnamed && !NameUnnamed(t.fd.Get(), folder, prefix, t.temp))
+        return Outcome::NoUnnamedName;
+    if (BeforeReplaceHook())
+        BeforeReplaceHook()();
+    const bool ok = renameat(folder, t.temp.c_str(), folder, target.spot.name.c_str()) == 0;
+    const int saved = errno;
+    if (ok)
+        t.temp.clear();
+    Discard(folder, t);
     if (!ok) {
         errno = saved;
         return Outcome::Failed;
     }
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    SyncFolder(folder);
     return Outcome::Done;
 }
 
@@ -287,8 +310,7 @@ void UseNamedTemporaries(bool on)
 bool MayReplace(const std::string& path, AtLink atLink)
 {
     const std::optional<SaveTarget> target = CheckedTarget(path, atLink);
-    return target &&
-           faccessat(AT_FDCWD, FolderPart(target->path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return target && faccessat(target->spot.folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode, AtLink atLink)
@@ -296,49 +318,56 @@ bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
     const std::optional<SaveTarget> target = CheckedTarget(path, atLink);
     if (!target)
         return false;
-    ClearLeftovers(FolderPart(target->path), NamePart(target->path));
-    const struct stat* kept = target->old ? &*target->old : nullptr;
-    const mode_t mode = kept ? (kept->st_mode & 07777) : newMode;
+    ClearLeftovers(target->spot.folder.Get(), target->spot.name);
+    const mode_t mode = target->old ? (target->old->st_mode & 07777) : newMode;
     Outcome outcome =
-        namedOnly ? Outcome::NoUnnamedName : WriteAndReplace(target->path, data, mode, kept, true);
+        namedOnly ? Outcome::NoUnnamedName : WriteAndReplace(*target, data, mode, true);
     if (outcome == Outcome::NoUnnamedName)
-        outcome = WriteAndReplace(target->path, data, mode, kept, false);
+        outcome = WriteAndReplace(*target, data, mode, false);
     return outcome == Outcome::Done;
 }
 
 bool MakeFolders(const std::string& path, mode_t mode)
 {
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        const std::string prefix = path.substr(0, end);
-        if (!prefix.empty() && mkdir(prefix.c_str(), mode) != 0) {
-            struct stat st {};
-            if (errno != EEXIST || stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                return false;
-        }
-        if (end == std::string::npos)
-            return true;
-    }
+    return bool(OpenFolder(path, Missing::Make, mode));
+}
+
+bool MakeFolder(const std::string& path, mode_t mode)
+{
+    const std::optional<Spot> spot = FindSpot(path, false);
+    return spot && mkdirat(spot->folder.Get(), spot->name.c_str(), mode) == 0;
+}
+
+bool RemoveEntry(const std::string& path)
+{
+    const std::optional<Spot> spot = FindSpot(path, false);
+    return spot && unlinkat(spot->folder.Get(), spot->name.c_str(), 0) == 0;
 }
 
 bool KeepCopy(const std::string& path, std::string_view bytes)
 {
+    const std::optional<Spot> spot = FindSpot(path, false);
+    if (!spot)
+        return false;
+    const int folder = spot->folder.Get();
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".bad-" + stamp;
+    const std::string base = spot->name + ".bad-" + stamp;
     for (int n = 1; n < 100; ++n) {
         const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = openat(folder, name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             return false;
-        const bool ok = posix::WriteAll(fd, bytes) && fsync(fd) == 0;
+        const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
         if (close(fd) == 0 && ok)
             return true;
-        unlink(name.c_str());
+        unlinkat(folder, name.c_str(), 0);
         return false;
     }
     return false;

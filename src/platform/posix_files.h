@@ -12,7 +12,8 @@ std::string FolderPart(const std::string& path);
 // Writes all of data, retrying after signals.
 bool WriteAll(int fd, std::string_view data);
 
-// What a save does when a symbolic link stands at the path.
+// What a save does when a symbolic link stands at the path. Links in place
+// of its folders are followed by the rule of trusted_path.h either way.
 enum class AtLink {
     // Write where it leads, but only when every link on the way belongs to
     // this user or to root; refuse one planted by anybody else.
@@ -41,8 +42,15 @@ bool ReplaceFile(const std::string& path, std::string_view data, mode_t newMode,
 // exactly where writing it again would be.
 bool MayReplace(const std::string& path, AtLink atLink = AtLink::FollowTrusted);
 
-// Makes each missing folder along the path with the mode.
+// Makes each missing folder along the path with the mode. A link on the way
+// is followed as a save follows it (see trusted_path.h).
 bool MakeFolders(const std::string& path, mode_t mode);
+
+// Makes the path's last folder only, never through a link at that name.
+bool MakeFolder(const std::string& path, mode_t mode);
+
+// Removes the file, or a link at the path, in the folder a save would reach.
+bool RemoveEntry(const std::string& path);
 
 // A file about to be rewritten held lines that could not be read: its bytes
 // are kept beside it, under the path with ".bad-" and the local time added,

@@ -19,6 +19,7 @@
 #include "platform/PlainText.h"
 #include "platform/posix_files.h"
 #include "platform/regedit_hive.h"
+#include "platform/trusted_path.h"
 #include "platform/user_folders.h"
 
 namespace pictoday {
@@ -94,17 +95,14 @@ bool MaySave(const std::string& file)
 {
     if (file.empty())
         return false;
-    std::string folder = posix::FolderPart(file);
-    struct stat st {};
-    if (stat(folder.c_str(), &st) == 0)
+    bool complete = false;
+    const posix::UniqueFd folder =
+        posix::OpenFolder(posix::FolderPart(file), posix::Missing::Stop, 0, &complete);
+    if (!folder)
+        return false;
+    if (complete)
         return posix::MayReplace(file);
-    while (stat(folder.c_str(), &st) != 0) {
-        const std::string up = posix::FolderPart(folder);
-        if (errno != ENOENT || up == folder)
-            return false;
-        folder = up;
-    }
-    return S_ISDIR(st.st_mode) && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 class LinuxRegistryStore final : public IRegistryStore {
@@ -179,7 +177,7 @@ public:
             return false;
         if (opened->autostart)
             return SameName(name, kRunValue) &&
-                   unlink(autostart::FileIn(opened->location).c_str()) == 0;
+                   posix::RemoveEntry(autostart::FileIn(opened->location));
         HiveFile* s = Fresh(*opened);
         const std::optional<std::size_t> at = s ? s->hive.Find(opened->parts) : std::nullopt;
         if (!at || (batchDepth_ > 0 && !MaySave(s->file)) || !EraseValue(s->hive.At(*at), name))

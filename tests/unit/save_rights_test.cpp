@@ -20,7 +20,9 @@
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
+#include "schedule/Schedule.h"
 #include "settings/Registry.h"
+#include "settings/Settings.h"
 
 using namespace pictoday;
 using namespace std::string_literals;
@@ -33,10 +35,12 @@ constexpr uid_t kDaemon = 1;
 
 // Runs body in a child that works in folder as account; the child's report
 // comes back, empty for success.
+using pictoday::testing::InChild;
+
 std::string AsAccount(uid_t account, const std::string& folder,
                       const std::function<std::string()>& body)
 {
-    return pictoday::testing::InChild(body, account, folder);
+    return InChild(body, account, folder);
 }
 
 void Own(const std::string& path, uid_t owner, mode_t mode)
@@ -257,4 +261,99 @@ TEST_F(SaveRights, TheLogonEntryReplacesALinkInTheSharedFolderAndNeverWritesThro
         }
         EXPECT_EQ(EntriesIn(folder), 1u) << "something was left beside the entry";
     }
+}
+
+TEST_F(SaveRights, ALinkInPlaceOfAFolderOnTheWayIsFollowedOnlyWhenItsOwnerIsTheAccountSavingOrRoot)
+{
+    // Each of the three places the program saves to is reached here through
+    // "shared", a folder anybody may add to, as /tmp is. A link there takes
+    // the place of the next folder and leads to one of the saving account's
+    // own (for root, one that only root may enter). It is made by the
+    // account that owns it, in a child that is that account.
+    struct Place {
+        const char* what;
+        const char* link; // in "shared"
+        const char* file;
+        const char* refusal;
+        std::function<void()> save; // run in the child, from the case's folder
+    };
+    const Place places[] = {
+        {"schedule", "data", "shedule.dat", "Cannot create file shared/data/shedule.dat",
+         [] {
+             const ProgramPaths paths{"shared/", "shared/data/", "shared/data/shedule.dat"};
+             StoreScheduleEntry(SystemFileSystem(), paths, "/pictures/sea.bmp", 0,
+                                std::chrono::year{2004} / 3 / 5);
+         }},
+        {"settings store at a close", "pictoday", "HKEY_CURRENT_USER.reg",
+         "Failed to set data for 'top'",
+         [] {
+             setenv("XDG_CONFIG_HOME", "/proc/self/cwd/shared", 1);
+             WriteClosingSettings(SystemRegistryStore(), {10, 20, true, "/pictures/sea.bmp", "/"});
+         }},
+        {"logon entry", "autostart", "Pictoday.desktop", "Failed to set data for 'Pictoday'",
+         [] {
+             setenv("XDG_CONFIG_DIRS", "/proc/self/cwd/shared", 1);
+             TRegistry reg(SystemRegistryStore());
+             reg.SetRootKey(HKEY_LOCAL_MACHINE);
+             reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", true);
+             reg.WriteString("Pictoday", "\"/opt/p/pictoday\"");
+         }},
+    };
+    const struct {
+        const char* name;
+        uid_t linkOwner;
+        uid_t runner;
+        const char* leadsTo; // below the case's folder
+        bool followed;
+    } cases[] = {
+        {"planted for root by another account", kNobody, kRoot, "only", false},
+        {"planted for an account by a third", kDaemon, kNobody, "own", false},
+        // Root's own folder is not there yet: nor may it be made.
+        {"planted for root, to a folder to be made", kNobody, kRoot, "only/new", false},
+        {"root's own link", kRoot, kRoot, "only", true},
+        {"root's link, used by an account", kRoot, kNobody, "own", true},
+        {"an account's own link", kNobody, kNobody, "own", true},
+    };
+    int n = 0;
+    for (const Place& place : places)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(place.what) + ": " + c.name);
+            const std::string top = CaseFolder("folder" + std::to_string(n++));
+            std::filesystem::create_directory(top + "/shared");
+            Own(top + "/shared", kRoot, 01777);
+            std::filesystem::create_directory(top + "/only");
+            Own(top + "/only", kRoot, 0700);
+            std::filesystem::create_directory(top + "/own");
+            Own(top + "/own", kNobody, 0755);
+            const std::string link = top + "/shared/" + place.link;
+            const std::string planted = InChild(
+                [&]() -> std::string {
+                    return symlink(("../" + std::string(c.leadsTo)).c_str(),
+                                   ("shared/" + std::string(place.link)).c_str()) == 0
+                               ? ""
+                               : "symlink failed";
+                },
+                c.linkOwner, top);
+            ASSERT_EQ(planted, "");
+            ASSERT_EQ(StatOf(link).st_uid, c.linkOwner);
+
+            const std::string report = AsAccount(c.runner, top, [&]() -> std::string {
+                try {
+                    place.save();
+                    return "";
+                } catch (const Exception& e) {
+                    return e.what();
+                }
+            });
+            const std::string leadsTo = top + "/" + c.leadsTo;
+            if (c.followed) {
+                EXPECT_EQ(report, "");
+                EXPECT_TRUE(std::filesystem::exists(leadsTo + "/" + place.file));
+            } else {
+                EXPECT_EQ(report, place.refusal);
+                EXPECT_EQ(EntriesIn(top + "/only"), 0u) << "made or written through the link";
+                EXPECT_EQ(EntriesIn(top + "/own"), 0u) << "written through the link";
+            }
+            EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode)) << "the link was replaced";
+        }
 }
