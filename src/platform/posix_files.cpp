@@ -272,6 +272,45 @@ Outcome WriteAndReplace(const SaveTarget& target, std::string_view data, mode_t 
     return Outcome::Done;
 }
 
+// Puts the written temporary in place under a name nobody has taken.
+bool AddUnder(int folder, Temporary& t, const std::string& name)
+{
+    if (t.temp.empty())
+        return LinkAs(t.fd.Get(), folder, name);
+    if (renameat2(folder, t.temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        t.temp.clear();
+        return true;
+    }
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot rename without replacing can still link.
+    return linkat(folder, t.temp.c_str(), folder, name.c_str(), 0) == 0;
+}
+
+Outcome WriteCopy(int folder, const std::string& name, const std::string& base,
+                  std::string_view bytes, bool unnamed)
+{
+    Temporary t;
+    const Outcome written =
+        WriteTemporary(folder, TemporaryPrefix(name), bytes, 0600, nullptr, unnamed, t);
+    if (written != Outcome::Done)
+        return written;
+    for (int n = 1; n < 100; ++n) {
+        const std::string copy = n == 1 ? base : base + "-" + std::to_string(n);
+        if (AddUnder(folder, t, copy)) {
+            Discard(folder, t);
+            SyncFolder(folder);
+            return Outcome::Done;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int saved = errno;
+    Discard(folder, t);
+    errno = saved;
+    return unnamed && saved != EEXIST ? Outcome::NoUnnamedName : Outcome::Failed;
+}
+
 } // namespace
 
 void SetBeforeReplaceHook(std::function<void()> hook)
@@ -350,27 +389,18 @@ bool KeepCopy(const std::string& path, std::string_view bytes)
     if (!spot)
         return false;
     const int folder = spot->folder.Get();
+    ClearLeftovers(folder, spot->name);
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = spot->name + ".bad-" + stamp;
-    for (int n = 1; n < 100; ++n) {
-        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-        const int fd = openat(folder, name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return false;
-        const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-        if (close(fd) == 0 && ok)
-            return true;
-        unlinkat(folder, name.c_str(), 0);
-        return false;
-    }
-    return false;
+    Outcome outcome =
+        namedOnly ? Outcome::NoUnnamedName : WriteCopy(folder, spot->name, base, bytes, true);
+    if (outcome == Outcome::NoUnnamedName)
+        outcome = WriteCopy(folder, spot->name, base, bytes, false);
+    return outcome == Outcome::Done;
 }
 
 } // namespace posix

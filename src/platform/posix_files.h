@@ -54,7 +54,8 @@ bool RemoveEntry(const std::string& path);
 
 // A file about to be rewritten held lines that could not be read: its bytes
 // are kept beside it, under the path with ".bad-" and the local time added,
-// so nothing the user wrote by hand is lost for good.
+// so nothing the user wrote by hand is lost for good. Written as a save is,
+// then given its name: a copy is there whole or not at all.
 bool KeepCopy(const std::string& path, std::string_view bytes);
 
 // Makes every save use named temporaries, as on file systems that have no

@@ -19,6 +19,7 @@
 
 #include "ChildProcess.h"
 #include "MemoryFileSystem.h"
+#include "StepsProbe.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
@@ -370,5 +371,70 @@ TEST_F(CrashSafety, RepeatedKillsDuringSavesLeaveNoTornFileAndNothingBehind)
         EXPECT_EQ(kills, 300);
         EXPECT_EQ(torn, 0);
         EXPECT_EQ(leftAfterNextSave, 0);
+    }
+}
+
+// A close over a settings store holding lines it cannot read first keeps a
+// copy of the file beside it. Killed just before each of its file steps in
+// turn, the close must leave every copy whole or none at all, whichever kind
+// of temporary it uses; the next close then saves, leaving nothing torn or
+// temporary behind.
+TEST(DamagedStoreCopy, AKillAtEachFileStepOfACloseLeavesEachCopyWholeOrAbsent)
+{
+    using namespace pictoday::testing;
+    TempDir tmp;
+    const std::string config = std::filesystem::canonical(tmp.Dir()).string() + "/config";
+    const std::string folder = config + "/pictoday";
+    const std::string store = folder + "/HKEY_CURRENT_USER.reg";
+    // Long enough that writing it could stop part-way.
+    std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n";
+    for (int i = 0; i < 2000; ++i)
+        damaged += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i) + "\n";
+    damaged += "garbage\n";
+    const auto copies = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().starts_with("HKEY_CURRENT_USER.reg.bad-"))
+                found.push_back(ReadBytes(e.path()));
+        return found;
+    };
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
+        Variables variables{{"PICTODAY_STEPS_UNDER", config}};
+        if (named)
+            variables.push_back({"PICTODAY_NAMED_TEMPORARIES", "1"});
+        int kills = 0, whole = 0, torn = 0, leftAfterNextClose = 0;
+        for (int step = 0; step < 200; ++step) {
+            std::filesystem::remove_all(config);
+            std::filesystem::create_directories(folder);
+            WriteBytes(store, damaged);
+            Variables killed = variables;
+            killed.push_back({"PICTODAY_KILL_AT_STEP", std::to_string(step)});
+            const Ended close = RunProbe({"close", config}, killed);
+            if (close.Ok())
+                break; // the close has fewer steps
+            ASSERT_TRUE(close.Killed()) << close.errors << " (status " << close.status << ")";
+            ++kills;
+            for (const std::string& copy : copies())
+                ++(copy == damaged ? whole : torn);
+
+            const Ended next = RunProbe({"close", config}, variables);
+            ASSERT_TRUE(next.Ok()) << next.errors;
+            EXPECT_NE(ReadBytes(store).find("\"Ledit\"=\"/pictures/sea.bmp\""), std::string::npos);
+            std::size_t entries = 0;
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+                ++entries;
+            const std::vector<std::string> after = copies();
+            leftAfterNextClose += int(entries - 1 - after.size());
+            for (const std::string& copy : after)
+                torn += copy == damaged ? 0 : 1;
+        }
+        std::printf("%s temporaries: %d kills, %d whole copies and %d torn ones after a kill, "
+                    "%d other files left after the next close\n",
+                    named ? "named" : "unnamed", kills, whole, torn, leftAfterNextClose);
+        EXPECT_GT(kills, 5);
+        EXPECT_GT(whole, 0);
+        EXPECT_EQ(torn, 0);
+        EXPECT_EQ(leftAfterNextClose, 0);
     }
 }
