@@ -343,13 +343,8 @@ void TMainForm::Calendar1GetMonthInfo(int /*month*/)
 
 void TMainForm::UpButtonClick()
 {
-    // One save for the Wall and the Tile: the file never holds the day's new
-    // Wall without its Tile, and a slow disk flushes once.
-    const std::string wall = ToSystem(BMPEdit->text());
-    TIniFile32 ini = OpenScheduleForWriting(services_.Files, paths_);
-    TIniFile32::DeferredSave once(ini);
-    StoreScheduleEntry(ini, wall, DisplayGroup->ItemIndex(), SelectedDate());
-    once.Commit();
+    StoreScheduleEntryOnce(services_.Files, paths_, ToSystem(BMPEdit->text()),
+                           DisplayGroup->ItemIndex(), SelectedDate());
 }
 
 void TMainForm::BrowseButtonClick()

@@ -47,6 +47,17 @@ public:
     virtual void Arrived(std::string_view soFar) = 0;
 };
 
+// Held while it lives: see IFileSystem::LockForChange.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
+struct LockResult {
+    std::unique_ptr<FileLock> held; // nothing where no lock could be made
+    bool busy = false;              // another holder kept it all the wait
+};
+
 // What the schedule needs of the disk. Paths are byte strings in the
 // system's own encoding.
 class IFileSystem {
@@ -83,6 +94,12 @@ public:
     // writing; a file with no write permission bits is refused.
     virtual bool WriteWholeFile(const std::string& path, std::string_view data) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
+    // The lock that other copies of the program take on the same file to
+    // read, change and replace it, so that neither overwrites the other's
+    // change; a holder is waited for, a few seconds at most (busy after
+    // that). Where no lock can be made beside the file nothing is held and
+    // the save alone decides; so it is on a disk that keeps no locks.
+    virtual LockResult LockForChange(const std::string& /*path*/) { return {}; }
 };
 
 // The real disk of the platform the program runs on.

@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
 #include "platform/posix_files.h"
+#include "platform/trusted_path.h"
 
 namespace pictoday {
 
@@ -16,6 +21,52 @@ mode_t CurrentUmask()
     const mode_t mask = umask(022);
     umask(mask);
     return mask;
+}
+
+// Long enough for another copy's save on a slow disk; a copy that hangs
+// while it holds the lock must not hang this one for good.
+constexpr std::chrono::seconds kLockWait{5};
+
+// A lock file's flock; closing the file lets go.
+class HeldFlock final : public FileLock {
+public:
+    explicit HeldFlock(posix::UniqueFd fd) : fd_(std::move(fd)) {}
+
+private:
+    posix::UniqueFd fd_;
+};
+
+// ".name.lock" beside the file, in the folder its save reaches; never
+// through a link, and never another account's (held, it would stop us).
+LockResult LockBeside(const std::string& path)
+{
+    using namespace std::chrono;
+    const std::optional<posix::Spot> spot = posix::FindSpot(path, false);
+    if (!spot)
+        return {};
+    const std::string name = "." + spot->name + ".lock";
+    const int folder = spot->folder.Get();
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    posix::UniqueFd fd(openat(folder, name.c_str(), O_RDWR | O_CREAT | kFlags, 0600));
+    if (!fd)
+        fd.Reset(openat(folder, name.c_str(), O_RDONLY | kFlags));
+    struct stat st {};
+    const uid_t me = geteuid();
+    if (!fd || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != me && st.st_uid != 0))
+        return {};
+    const auto deadline = steady_clock::now() + kLockWait;
+    for (milliseconds pause{1};; pause = std::min(pause * 2, milliseconds{32})) {
+        if (flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            return {std::make_unique<HeldFlock>(std::move(fd)), false};
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return {}; // a file system that keeps no locks
+        if (steady_clock::now() >= deadline)
+            return {nullptr, true};
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 class LinuxFileSystem final : public IFileSystem {
@@ -124,6 +175,8 @@ public:
     }
 
     bool RemoveFile(const std::string& path) override { return posix::RemoveEntry(path); }
+
+    LockResult LockForChange(const std::string& path) override { return LockBeside(path); }
 };
 
 } // namespace

@@ -43,6 +43,51 @@ HANDLE CreateTemporary(const std::string& path, std::string& temp)
     return INVALID_HANDLE_VALUE;
 }
 
+// Long enough for another copy's save on a slow disk; a copy that hangs
+// while it holds the lock must not hang this one for good.
+constexpr ULONGLONG kLockWaitMs = 5000;
+
+// A byte of the lock file held with LockFileEx; closing the handle lets go.
+class HeldRange final : public FileLock {
+public:
+    explicit HeldRange(HANDLE h) : h_(h) {}
+    ~HeldRange() override { CloseHandle(h_); }
+    HeldRange(const HeldRange&) = delete;
+    HeldRange& operator=(const HeldRange&) = delete;
+
+private:
+    HANDLE h_;
+};
+
+// ".name.lock" beside the file, hidden; a link there is not followed.
+LockResult LockBeside(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/:") + 1;
+    const std::string lock = path.substr(0, cut) + "." + path.substr(cut) + ".lock";
+    const HANDLE h =
+        CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
+    for (DWORD pause = 1;; pause = pause < 32 ? pause * 2 : pause) {
+        OVERLAPPED at{};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return {std::make_unique<HeldRange>(h), false};
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+            CloseHandle(h); // a file system that keeps no locks
+            return {};
+        }
+        if (GetTickCount64() >= deadline) {
+            CloseHandle(h);
+            return {nullptr, true};
+        }
+        Sleep(pause);
+    }
+}
+
 class Win32FileSystem final : public IFileSystem {
 public:
     bool FileExists(const std::string& path) override
@@ -121,6 +166,8 @@ public:
     }
 
     bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+
+    LockResult LockForChange(const std::string& path) override { return LockBeside(path); }
 };
 
 } // namespace

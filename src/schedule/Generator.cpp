@@ -27,6 +27,18 @@ void GenerateSchedule(IFileSystem& files, const ProgramPaths& paths, const std::
     GenerateSchedule(ini, folder, names, start, displayMode, random, separator);
 }
 
+void GenerateScheduleOnce(IFileSystem& files, const ProgramPaths& paths, const std::string& folder,
+                          const std::vector<std::string>& names, const Date& start,
+                          std::int32_t displayMode, TRandom& random, char separator)
+{
+    if (names.empty())
+        return;
+    TIniFile32 ini = OpenScheduleForWriting(files, paths);
+    TIniFile32::DeferredSave once(ini);
+    GenerateSchedule(ini, folder, names, start, displayMode, random, separator);
+    once.Commit();
+}
+
 void GenerateSchedule(TIniFile32& ini, const std::string& folder,
                       const std::vector<std::string>& names, const Date& start,
                       std::int32_t displayMode, TRandom& random, char separator)

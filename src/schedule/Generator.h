@@ -27,6 +27,12 @@ void GenerateSchedule(IFileSystem& files, const ProgramPaths& paths, const std::
                       const std::vector<std::string>& names, const Date& start,
                       std::int32_t displayMode, TRandom& random, char separator);
 
+// Create's generation: the same writes ending in one save, so that an
+// error on the way writes no day; an empty list writes nothing.
+void GenerateScheduleOnce(IFileSystem& files, const ProgramPaths& paths, const std::string& folder,
+                          const std::vector<std::string>& names, const Date& start,
+                          std::int32_t displayMode, TRandom& random, char separator);
+
 // The 32 days' writes alone, through an engine the caller holds (see
 // OpenScheduleForWriting); names must not be empty.
 void GenerateSchedule(TIniFile32& ini, const std::string& folder,

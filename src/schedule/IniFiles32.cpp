@@ -287,6 +287,12 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files) : path_(std::move(p
         OpenFailed();
 }
 
+TIniFile32::TIniFile32(std::string path, IFileSystem& files, std::unique_ptr<FileLock> held)
+    : TIniFile32(std::move(path), files)
+{
+    held_ = std::move(held);
+}
+
 TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
                        const std::string& firstSection)
     : path_(std::move(path)), files_(files)

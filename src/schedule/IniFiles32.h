@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ public:
 
     // Loads the file when one exists at the path.
     TIniFile32(std::string path, IFileSystem& files);
+    // The same, read under the file's lock, which the engine holds until it
+    // goes, so that its saves replace what it read.
+    TIniFile32(std::string path, IFileSystem& files, std::unique_ptr<FileLock> held);
     // The same, the bytes read into a buffer the caller keeps across reads;
     // the engine uses it until its first write and must not outlive it. The
     // section the caller reads first is looked for while the bytes arrive.
@@ -71,6 +75,7 @@ private:
 
     std::string path_;
     IFileSystem& files_;
+    std::unique_ptr<FileLock> held_;
     std::string content_;
     const FileBuffer* borrowed_ = nullptr;
     // Inside a DeferredSave: whether a write is waiting for its save.

@@ -32,14 +32,22 @@ void StoreScheduleEntry(IFileSystem& files, const ProgramPaths& paths, const std
                         std::int32_t displayMode, const Date& date);
 
 // The engine of one store or generation: the data folder (one level) is made
-// first when missing, its result not examined, then the file is loaded.
+// first when missing, its result not examined, then the file is loaded under
+// its lock, held while the engine lives. "Cannot create file" when another
+// copy of the program holds the lock past the wait.
 TIniFile32 OpenScheduleForWriting(IFileSystem& files, const ProgramPaths& paths);
 
 // The day's Wall, then its Tile, through an engine the caller holds.
 void StoreScheduleEntry(TIniFile32& ini, const std::string& wall, std::int32_t displayMode,
                         const Date& date);
 
-// Deletes the schedule file when it exists and confirm() agrees.
+// Update's store: the day's Wall and Tile in one save, so that the file
+// never holds the new Wall without its Tile and a slow disk flushes once.
+void StoreScheduleEntryOnce(IFileSystem& files, const ProgramPaths& paths, const std::string& wall,
+                            std::int32_t displayMode, const Date& date);
+
+// Deletes the schedule file when it exists and confirm() agrees, under its
+// lock; left there, as a file in use, when another copy holds it too long.
 void TrashSchedule(IFileSystem& files, const std::string& scheduleFile,
                    const std::function<bool()>& confirm);
 

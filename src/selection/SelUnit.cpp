@@ -227,12 +227,9 @@ void TSelectionForm::SheduleButtonClick()
         names.push_back(ToSystem(ListBox1->item(i)->text()));
     {
         const HourglassGuard busy(services_.Screen);
-        // The 64 writes end in one save; an error on the way writes no day.
-        TIniFile32 ini = OpenScheduleForWriting(services_.Files, host_.Paths());
-        TIniFile32::DeferredSave once(ini);
-        GenerateSchedule(ini, Directory(), names, host_.SelectedDate(), host_.DisplayMode(),
-                         services_.Random, SystemFolders().Separator);
-        once.Commit();
+        GenerateScheduleOnce(services_.Files, host_.Paths(), Directory(), names,
+                             host_.SelectedDate(), host_.DisplayMode(), services_.Random,
+                             SystemFolders().Separator);
     }
     services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);
 }

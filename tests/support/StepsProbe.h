@@ -14,6 +14,10 @@
 
 namespace pictoday::testing {
 
+// What Create draws from.
+inline constexpr const char* kProbeFolder = "/pictures";
+inline const std::vector<std::string> kProbeNames = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"};
+
 using Variables = std::vector<std::pair<std::string, std::string>>;
 
 struct Probe {
@@ -47,8 +51,8 @@ inline Probe StartProbe(const std::vector<std::string>& args, const Variables& v
 }
 
 struct Ended {
-    int status = -1;     // waitpid's
-    std::string errors;  // what it printed
+    int status = -1;    // waitpid's
+    std::string errors; // what it printed
     bool Ok() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
     bool Killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 };

@@ -203,11 +203,12 @@ namespace {
 // not allow the setting up, anything else is a failure.
 using pictoday::testing::InChild;
 
+// Beside the schedule's own lock file, which every store leaves there.
 std::size_t EntriesIn(const std::string& folder)
 {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
-        ++n;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        n += e.path().filename() == ".shedule.dat.lock" ? 0 : 1;
     return n;
 }
 

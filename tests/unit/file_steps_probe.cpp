@@ -1,11 +1,16 @@
 // One action of the program on the real disk, run as a copy of the program
-// of its own, so that tests can kill it part-way (slow_steps.cpp, linked
-// in, slows, stops or kills it at its file steps):
+// of its own, so that tests can run two at once or kill one part-way
+// (slow_steps.cpp, linked in, slows or stops its file steps):
 //
+//   file_steps_probe [wait] update PROGRAM_DIR DAY WALL   Update of 2004-03-DAY, centred
+//   file_steps_probe [wait] create PROGRAM_DIR DAY        Create of 32 days from 2004-03-DAY
+//   file_steps_probe [wait] trash PROGRAM_DIR             Trash, answered Yes
 //   file_steps_probe close CONFIG_HOME                    a close's five settings
 //
-// An error is printed and the status is 1. With PICTODAY_NAMED_TEMPORARIES
-// set, saves use named temporaries.
+// With "wait" it first reads one byte from its input, so that copies start
+// together. An error is printed and the status is 1. With
+// PICTODAY_NAMED_TEMPORARIES set, saves use named temporaries.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,18 +18,44 @@
 #include <unistd.h>
 #include <vector>
 
+#include "StepsProbe.h"
+#include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
 #include "platform/posix_files.h"
+#include "schedule/Generator.h"
+#include "schedule/Schedule.h"
 #include "settings/Settings.h"
 
 using namespace pictoday;
+using namespace std::chrono;
 
 namespace {
+
+ProgramPaths PathsOf(const std::string& programDir)
+{
+    return {programDir + "/", programDir + "/data/", programDir + "/data/shedule.dat"};
+}
+
+Date March(const char* day)
+{
+    return year{2004} / 3 / std::atoi(day);
+}
 
 int Run(const std::vector<std::string>& args)
 {
     const std::string& action = args.at(0);
-    if (action == "close") {
+    IFileSystem& files = SystemFileSystem();
+    if (action == "update") {
+        StoreScheduleEntryOnce(files, PathsOf(args.at(1)), args.at(3), 0,
+                               March(args.at(2).c_str()));
+    } else if (action == "create") {
+        TRandom random;
+        random.Randomize(std::uint32_t(std::atoi(args.at(2).c_str())));
+        GenerateScheduleOnce(files, PathsOf(args.at(1)), testing::kProbeFolder,
+                             testing::kProbeNames, March(args.at(2).c_str()), 1, random, '/');
+    } else if (action == "trash") {
+        TrashSchedule(files, PathsOf(args.at(1)).ScheduleFile, [] { return true; });
+    } else if (action == "close") {
         setenv("XDG_CONFIG_HOME", args.at(1).c_str(), 1);
         WriteClosingSettings(SystemRegistryStore(), {120, 80, false, "/pictures/sea.bmp", "/"});
     } else {
@@ -39,6 +70,12 @@ int Run(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "wait") {
+        args.erase(args.begin());
+        char go = 0;
+        if (read(0, &go, 1) != 1)
+            return 2;
+    }
     if (args.empty())
         return 2;
     posix::UseNamedTemporaries(std::getenv("PICTODAY_NAMED_TEMPORARIES") != nullptr);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
@@ -170,4 +171,63 @@ TEST_F(Win32Files, FilesAndFoldersAreToldApart)
     EXPECT_TRUE(files.RemoveFile(tmp / "a.bmp"));
     EXPECT_FALSE(files.FileExists(tmp / "a.bmp"));
     EXPECT_FALSE(files.RemoveFile(tmp / "a.bmp"));
+}
+
+// Another copy of the program holding the schedule's lock, run as
+// `windows_tests --hold-lock FILE FOLDER`: takes the lock, makes FOLDER\held,
+// waits for FOLDER\go, makes FOLDER\released and lets go.
+int HoldScheduleLock(const char* file, const char* folder)
+{
+    const LockResult lock = SystemFileSystem().LockForChange(file);
+    if (!lock.held)
+        return 2;
+    const std::string dir = std::string(folder) + "\\";
+    WriteBytes(dir + "held", "");
+    while (!fs::exists(dir + "go"))
+        Sleep(10);
+    WriteBytes(dir + "released", "");
+    return 0;
+}
+
+TEST_F(Win32Files, AnotherCopyHoldingTheLockIsWaitedForAWhileAndThenFollowed)
+{
+    const std::string file = tmp / "shedule.dat";
+    const std::string folder = tmp.Dir().substr(0, tmp.Dir().size() - 1);
+    char self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+    std::string command =
+        "\"" + std::string(self) + "\" --hold-lock \"" + file + "\" \"" + folder + "\"";
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION other{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &start, &other));
+    for (int i = 0; i < 6000 && !fs::exists(tmp / "held"); ++i)
+        Sleep(10);
+    ASSERT_TRUE(fs::exists(tmp / "held")) << "the other copy never took the lock";
+
+    // Held past the wait: given up, as a file in use.
+    const LockResult busy = files.LockForChange(file);
+    EXPECT_TRUE(busy.busy);
+    EXPECT_FALSE(busy.held);
+
+    // Let go meanwhile: taken once the other copy is done, not before.
+    bool afterRelease = false;
+    LockResult later;
+    std::thread waiting([&] {
+        later = files.LockForChange(file);
+        afterRelease = fs::exists(tmp / "released");
+    });
+    WriteBytes(tmp / "go", "");
+    waiting.join();
+    EXPECT_TRUE(later.held);
+    EXPECT_FALSE(later.busy);
+    EXPECT_TRUE(afterRelease);
+
+    DWORD code = 1;
+    EXPECT_EQ(WaitForSingleObject(other.hProcess, 60000), WAIT_OBJECT_0);
+    GetExitCodeProcess(other.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(other.hThread);
+    CloseHandle(other.hProcess);
 }
