@@ -2,6 +2,10 @@
 // the file on disk is always the engine's lines joined with CR LF, a value
 // written under a plain key is what the next read gives back, and every
 // read and write agrees with a plain model that works on the split lines.
+// Every write rewrites the whole file, so an input's cost grows with its
+// operations times the file's size: the operations are capped, and each
+// check costs one pass over the bytes, so that no input of any length
+// takes long.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -22,6 +26,8 @@ namespace {
 const std::string kFile = "/data/shedule.dat";
 // A default no file can hold: the engine never stores a line break.
 const std::string kMissing = "\n";
+// Enough for every kind of sequence; past it an input only grows the file.
+constexpr int kMaxOperations = 2000;
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -67,8 +73,9 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
 
 int SectionIndex(const Lines& lines, const std::string& section)
 {
+    const std::string header = "[" + section + "]";
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (SameIgnoringCase(lines[i], "[" + section + "]"))
+        if (SameIgnoringCase(lines[i], header))
             return int(i);
     return -1;
 }
@@ -114,13 +121,12 @@ void Write(Lines& lines, const std::string& section, const std::string& key,
 
 } // namespace model
 
-void CheckFile(MemoryFileSystem& files, const TIniFile32& ini)
+// The engine saves what it holds, so the file stands for its lines.
+void CheckFile(const MemoryFileSystem& files, const model::Lines& lines)
 {
-    const auto content = files.ReadWholeFile(kFile);
-    if (!content || *content != TIniFile32::JoinLines(ini.Lines()))
-        Fail("file differs from the lines joined with CR LF");
-    if (TIniFile32::SplitLines(*content) != ini.Lines())
-        Fail("the saved file does not load as the same lines");
+    const auto it = files.files.find(kFile);
+    if (it == files.files.end() || it->second != TIniFile32::JoinLines(lines))
+        Fail("file differs from the model's lines joined with CR LF");
 }
 
 } // namespace
@@ -145,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // anywhere in a growing file and not only at its end.
     std::vector<std::string> sections;
     bool saved = false;
-    while (in.remaining_bytes() > 0) {
+    for (int op = 0; op < kMaxOperations && in.remaining_bytes() > 0; ++op) {
         const bool again = !sections.empty() && in.ConsumeBool();
         const std::string section =
             again ? sections[in.ConsumeIntegralInRange<std::size_t>(0, sections.size() - 1)]
@@ -159,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool integer = in.ConsumeBool();
             const std::int32_t number = in.ConsumeIntegral<std::int32_t>();
             const std::string value = integer ? std::to_string(number) : Text(in);
-            const auto before = ini.Lines();
             const std::size_t savesBefore = files.saveCount;
             try {
                 if (integer)
@@ -169,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const pictoday::Exception&) {
                 if ((section + key + value).find_first_of("\r\n") == std::string::npos)
                     Fail("a write without line breaks was refused");
-                if (ini.Lines() != before || files.saveCount != savesBefore)
+                if (files.saveCount != savesBefore || ini.Lines() != lines)
                     Fail("a refused write changed something");
                 break;
             }
@@ -177,8 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Fail("a write did not save exactly once");
             saved = true;
             model::Write(lines, section, key, value);
-            if (ini.Lines() != lines)
-                Fail("a write gives other lines than the model's");
             if (PlainKey(key) && ini.ReadString(section, key, kMissing) != value)
                 Fail("read after write gives another value");
             if (integer && PlainKey(key) && ini.ReadInteger(section, key, number ^ 1) != number)
@@ -202,7 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         if (saved)
-            CheckFile(files, ini);
+            CheckFile(files, lines);
     }
+    if (ini.Lines() != lines)
+        Fail("the engine holds other lines than the model's");
+    if (saved && TIniFile32::SplitLines(files.files[kFile]) != lines)
+        Fail("the saved file does not load as the same lines");
     return 0;
 }
