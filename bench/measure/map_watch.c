@@ -4,10 +4,12 @@
  * mapped. Waits on the server's events; the centre pixel is asked for after
  * the property changes, and again each millisecond until it is right.
  * Prints "APPLIED_MS MAPPED_MS", "-" for what was not asked for; the older
- * --map-only and --map (both, the later time) print one figure.
+ * --map-only and --map (both, the later time) print one figure. With
+ * --peak FILE, the command's peak resident set (VmHWM, KiB) when the wait
+ * ended goes into FILE.
  *
  *   bench_map_watch [--applied] [--mapped] [--pixel 0xRRGGBB] [--timeout SECONDS]
- *                   -- COMMAND ARGS...
+ *                   [--peak FILE] -- COMMAND ARGS...
  */
 #define _POSIX_C_SOURCE 200809L
 #include <poll.h>
@@ -27,10 +29,27 @@ static double now_ms(void)
     return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
+/* The child's VmHWM line, its figure alone, into the file. */
+static void write_peak(pid_t child, const char* file)
+{
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/status", (int)child);
+    FILE* status = fopen(path, "r");
+    FILE* out = fopen(file, "w");
+    while (status && out && fgets(line, sizeof line, status))
+        if (strncmp(line, "VmHWM:", 6) == 0)
+            fprintf(out, "%ld\n", strtol(line + 6, NULL, 10));
+    if (status)
+        fclose(status);
+    if (out)
+        fclose(out);
+}
+
 static void usage(void)
 {
     fprintf(stderr,
-            "usage: bench_map_watch [--applied] [--mapped] [--pixel 0xRRGGBB] [--timeout S] -- "
+            "usage: bench_map_watch [--applied] [--mapped] [--pixel 0xRRGGBB] [--timeout S] "
+            "[--peak FILE] -- "
             "COMMAND ARGS...\n");
     exit(2);
 }
@@ -38,6 +57,7 @@ static void usage(void)
 int main(int argc, char** argv)
 {
     int want_map = 0, want_pixmap = 0, check_pixel = 0, one_time = 0;
+    const char* peak_file = NULL;
     unsigned long pixel = 0;
     double timeout_s = 30;
     int i = 1;
@@ -54,6 +74,8 @@ int main(int argc, char** argv)
             check_pixel = 1, pixel = strtoul(argv[++i], NULL, 16);
         else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
             timeout_s = atof(argv[++i]);
+        else if (strcmp(argv[i], "--peak") == 0 && i + 1 < argc)
+            peak_file = argv[++i];
         else
             usage();
     }
@@ -147,6 +169,8 @@ int main(int argc, char** argv)
             break;
     }
 
+    if (peak_file)
+        write_peak(child, peak_file);
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == 0) {
         kill(child, SIGTERM);

@@ -5,7 +5,7 @@
 // order; ratios are paired within a round. Runs in tests/sandbox.
 //
 //   bench_store [ROUNDS]          default 31
-//   bench_store --write DIR       only writes the two stores into DIR, for
+//   bench_store --write DIR       only writes the stores into DIR, for
 //                                 the start-up to the window (store_startup.sh)
 #include <algorithm>
 #include <chrono>
@@ -66,6 +66,16 @@ std::string LongHeader(int parts)
            "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Tarvenn]\n\n"
            "[HKEY_CURRENT_USER\\Software\\Tarvenn\\Pictoday]\n\n" +
            kSettings;
+}
+
+// The program's own settings with a file name of `bytes` bytes, far longer
+// than any path.
+std::string LongFileName(std::size_t bytes)
+{
+    std::string settings = kSettings;
+    const std::string name = "\"/pics/a.bmp\"";
+    settings.replace(settings.find(name), name.size(), "\"/" + std::string(bytes - 1, 'a') + "\"");
+    return "REGEDIT4\n\n" + settings;
 }
 
 std::string StoreFile()
@@ -162,6 +172,8 @@ int main(int argc, char** argv)
         const std::string dir = argv[2];
         return posix::ReplaceFile(dir + "/many_keys.reg", many, 0600) &&
                        posix::ReplaceFile(dir + "/long_header.reg", header, 0600) &&
+                       posix::ReplaceFile(dir + "/long_file_name.reg", LongFileName(50 << 20),
+                                          0600) &&
                        posix::ReplaceFile(dir + "/plain.reg", "REGEDIT4\n\n" + kSettings, 0600)
                    ? 0
                    : 1;

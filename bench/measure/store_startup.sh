@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Start-up until the main window is mapped, with a user store of 100,000
-# keys and one whose header has 30,000 parts, beside the same program with
-# an ordinary store and a bare Qt window. Each sample gets a fresh Xvfb; the
+# Start-up until the main window is mapped, and the peak resident set by
+# then, with a user store of 100,000 keys, one whose header has 30,000
+# parts and one whose file name (Ledit) is 50 MiB long, beside the same
+# program with an ordinary store and a bare Qt window. Each sample gets a fresh Xvfb; the
 # order is shuffled every round and ratios are paired within a round.
 # Run inside tests/sandbox (throw-away HOME and XDG folders).
 #
@@ -30,14 +31,15 @@ sample() { # NAME STORE|- COMMAND...
   [[ $store == - ]] || cp "$work/stores/$store" "$work/config/pictoday/HKEY_CURRENT_USER.reg"
   start_x 1280x800
   local ms
-  ms=$(XDG_CONFIG_HOME=$work/config "$watch" --map-only --timeout 30 -- "$@" 2>>"$work/watch.log") ||
-    fail "$name: $(tail -n 3 "$work/watch.log")"
+  ms=$(XDG_CONFIG_HOME=$work/config "$watch" --map-only --timeout 30 --peak "$work/peak" -- "$@" \
+    2>>"$work/watch.log") || fail "$name: $(tail -n 3 "$work/watch.log")"
   stop_x
   echo "$ms" >>"$work/$name.ms"
+  awk '{print $1 / 1024}' "$work/peak" >>"$work/$name.mib"
   echo "$ms"
 }
 
-names=(plain many_keys long_header bare_qt)
+names=(plain many_keys long_header long_file_name bare_qt)
 for ((r = 0; r < rounds; ++r)); do
   declare -A got=()
   for name in $(printf '%s\n' "${names[@]}" | shuf); do
@@ -45,6 +47,7 @@ for ((r = 0; r < rounds; ++r)); do
       plain) got[$name]=$(sample plain plain.reg "$work/app/pictoday") ;;
       many_keys) got[$name]=$(sample many_keys many_keys.reg "$work/app/pictoday") ;;
       long_header) got[$name]=$(sample long_header long_header.reg "$work/app/pictoday") ;;
+      long_file_name) got[$name]=$(sample long_file_name long_file_name.reg "$work/app/pictoday") ;;
       bare_qt) got[$name]=$(sample bare_qt - "$build/bench/measure/bench_bare_tray") ;;
     esac
   done
@@ -56,11 +59,12 @@ done
 
 median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 minmax() { sort -n "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f-%.2f", lo, hi}'; }
-echo "| user store ($rounds rounds, shuffled) | to window mapped, median ms [range] | / ordinary store, median [range] |"
-echo "|---|---|---|"
+echo "| user store ($rounds rounds, shuffled) | to window mapped, median ms [range] | / ordinary store, median [range] | peak resident at the window, median MiB |"
+echo "|---|---|---|---|"
 for name in "${names[@]}"; do
-  printf '| %s | %.1f [%s] | %.2f [%s] |\n' "$name" "$(median "$work/$name.ms")" \
-    "$(minmax "$work/$name.ms")" "$(median "$work/$name.ratio")" "$(minmax "$work/$name.ratio")"
+  printf '| %s | %.1f [%s] | %.2f [%s] | %.1f |\n' "$name" "$(median "$work/$name.ms")" \
+    "$(minmax "$work/$name.ms")" "$(median "$work/$name.ratio")" "$(minmax "$work/$name.ratio")" \
+    "$(median "$work/$name.mib")"
 done
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

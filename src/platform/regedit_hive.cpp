@@ -234,14 +234,14 @@ std::string Hive::PathOf(std::size_t index) const
 
 namespace {
 
-// A quoted text at the start of s, "\\" and "\"" undone. On success s is
-// left after the closing quote.
-std::optional<std::string> TakeQuoted(std::string_view& s)
+// A quoted text at the start of s, "\\" and "\"" undone; nothing when it
+// is longer than `most`. On success s is left after the closing quote.
+std::optional<std::string> TakeQuoted(std::string_view& s, std::size_t most = std::string::npos)
 {
     if (s.empty() || s.front() != '"')
         return std::nullopt;
     std::string text;
-    for (std::size_t i = 1; i < s.size(); ++i) {
+    for (std::size_t i = 1; i < s.size() && text.size() <= most; ++i) {
         if (s[i] == '"') {
             s.remove_prefix(i + 1);
             return text;
@@ -266,12 +266,13 @@ std::string Quote(std::string_view text)
     return out + '"';
 }
 
-std::optional<std::string> ParseHexBytes(std::string_view s)
+// The bytes of hex data; nothing also when there are more than `most`.
+std::optional<std::string> ParseHexBytes(std::string_view s, std::size_t most = std::string::npos)
 {
     std::string bytes;
     if (Trim(s).empty())
         return bytes;
-    for (;;) {
+    while (bytes.size() < most) {
         const std::size_t comma = s.find(',');
         const std::string_view token = Trim(s.substr(0, comma));
         const auto byte = token.size() <= 2 ? ParseHexNumber(token) : std::nullopt;
@@ -282,12 +283,14 @@ std::optional<std::string> ParseHexBytes(std::string_view s)
             return bytes;
         s.remove_prefix(comma + 1);
     }
+    return std::nullopt;
 }
 
 std::optional<RegValue> ParseData(std::string_view s)
 {
+    // A text longer than any path is not read whole only to be dropped.
     if (!s.empty() && s.front() == '"') {
-        std::optional<std::string> text = TakeQuoted(s);
+        std::optional<std::string> text = TakeQuoted(s, kMaxTextBytes - 1);
         if (!text || !Trim(s).empty())
             return std::nullopt;
         return RegValue{REG_SZ, *text + '\0'};
@@ -311,7 +314,8 @@ std::optional<RegValue> ParseData(std::string_view s)
     }
     if (!type)
         return std::nullopt;
-    std::optional<std::string> bytes = ParseHexBytes(s);
+    const bool text = *type == REG_SZ || *type == REG_EXPAND_SZ;
+    std::optional<std::string> bytes = ParseHexBytes(s, text ? kMaxTextBytes : std::string::npos);
     if (!bytes)
         return std::nullopt;
     return RegValue{*type, *bytes};
@@ -324,7 +328,7 @@ bool ParseValueLine(std::string_view line, Key& key)
         name = "";
         line.remove_prefix(1);
     } else {
-        name = TakeQuoted(line);
+        name = TakeQuoted(line, kMaxValueName);
     }
     line = Trim(line);
     if (!name || name->size() > kMaxValueName || line.empty() || line.front() != '=')

@@ -2,6 +2,7 @@
 // The user store's keys and values in memory, and their REGEDIT4 text.
 // Reading and writing take time in proportion to the text, whatever its
 // shape: keys are a tree found through hash maps, never by a scan.
+#include <climits>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ namespace pictoday::regedit {
 inline constexpr std::size_t kMaxKeyName = 255;  // one part of a key path
 inline constexpr std::size_t kMaxKeyDepth = 512; // parts below the root
 inline constexpr std::size_t kMaxValueName = 16383;
+// Every text the program keeps here is a path or a number, so none needs to
+// be longer than the longest path the system takes (its NUL included): a
+// longer one is not understood either, and a start does not pay for
+// holding and showing it.
+inline constexpr std::size_t kMaxTextBytes = PATH_MAX;
 
 inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 

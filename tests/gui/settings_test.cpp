@@ -92,8 +92,9 @@ TEST_F(Settings, FirstStartUsesTheDefaultsAndTheFirstCloseWritesTypedValues)
 
 TEST_F(Settings, TheFileNameKeepsItsBytesAndItsLength)
 {
-    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp",
-                                 "/caf\xe9" + std::string(40000, 'l')};
+    // Past the line edit's default limit, and then as long as a path.
+    const std::string names[] = {"/pictures/caf\xe9 \xff.bmp", "/caf\xe9" + std::string(40000, 'l'),
+                                 "/caf\xe9" + std::string(4000, 'l')};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 24));
         Start();
@@ -101,7 +102,9 @@ TEST_F(Settings, TheFileNameKeepsItsBytesAndItsLength)
         EXPECT_TRUE(form->close());
         EXPECT_TRUE(Get("Ledit")->data == name + '\0');
     }
-    // Read back when the start-up stops before today's entry replaces it.
+    // Read back when the start-up stops before today's entry replaces it: the
+    // last one, as long as a path; the Linux store keeps a longer text aside
+    // when it next reads its file.
     std::filesystem::create_directory(tmp / "data");
     WriteBytes(tmp / "data/shedule.dat", "");
     fs.failReads = true;

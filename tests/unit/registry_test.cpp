@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,6 +179,15 @@ std::string Levels(std::size_t n)
     return path;
 }
 
+// A text of `bytes` bytes, its NUL the last, as hex data.
+std::string HexText(std::size_t bytes)
+{
+    std::string hex;
+    for (std::size_t i = 1; i < bytes; ++i)
+        hex += "61,";
+    return hex + "00";
+}
+
 } // namespace
 
 TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewrite)
@@ -211,6 +221,10 @@ TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewri
          "[HKEY_CURRENT_USER" + Levels(100000) + "]\n\"x\"=dword:1"},
         {"value name past 16,383 characters", "REGEDIT4",
          "\"" + std::string(16384, 'x') + "\"=dword:1"},
+        {"text longer than any path", "REGEDIT4",
+         "\"x\"=\"/" + std::string(PATH_MAX - 1, 'p') + "\""},
+        {"expandable text longer than any path", "REGEDIT4",
+         "\"x\"=hex(2):" + HexText(PATH_MAX + 1)},
         {"no REGEDIT4 line", "", ""},
         {"binary junk at the start",
          "\x7f"
@@ -241,6 +255,21 @@ TEST_F(Registry, MalformedStoreFileKeepsWhatParsesAndIsCopiedBeforeTheFirstRewri
         EXPECT_EQ(reg.ReadInteger("before") + reg.ReadInteger("new") + reg.ReadInteger("newer"), 8);
         EXPECT_EQ(reg.ReadString("after"), "2");
     }
+}
+
+// The longest path is still a text like any other, in both of its forms.
+TEST_F(Registry, ATextAsLongAsTheLongestPathReadsBackClean)
+{
+    const std::string path = "/" + std::string(PATH_MAX - 2, 'p');
+    std::filesystem::create_directories(tmp / "config/pictoday");
+    WriteBytes(StoreFile(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\M]\n\"x\"=\"" + path +
+                                "\"\n\"y\"=hex(2):" + HexText(PATH_MAX) + "\n");
+    TRegistry reg(store);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\M", false));
+    EXPECT_TRUE(reg.ReadString("x") == path);
+    EXPECT_EQ(reg.ReadString("y"), std::string(PATH_MAX - 1, 'a'));
+    reg.WriteInteger("new", 1);
+    EXPECT_TRUE(CopiesBeside(StoreFile()).empty());
 }
 
 TEST_F(Registry, TheSystemRegistrysLimitsHoldForKeysAndValueNames)
