@@ -277,14 +277,30 @@ void TDirectoryListBox::SetDirectory(const std::string& folder)
     auto contents = ReadFolder(target, fileList_ ? fileList_->Mask() : std::string());
     if (!contents)
         CannotOpen(target);
+    Enter(target, *contents);
+}
 
+void TDirectoryListBox::StandOn(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    const std::string target = NormalizeFolder(folder);
+    if (target == directory_ || !IsEnterable(target))
+        return;
+    FolderContents contents = ReadFolder(target, fileList_ ? fileList_->Mask() : std::string())
+                                  .value_or(FolderContents());
+    Enter(target, contents);
+}
+
+void TDirectoryListBox::Enter(const std::string& target, FolderContents& contents)
+{
     directory_ = target;
-    Fill(contents->Subfolders);
+    Fill(contents.Subfolders);
     if (drives_)
         drives_->FollowFolder(directory_);
     // The file list is read before anyone hears of the change.
     if (fileList_)
-        fileList_->Take(directory_, *contents);
+        fileList_->Take(directory_, contents);
     emit Change();
 }
 

@@ -93,6 +93,10 @@ public:
     // The folder already shown is no change and raises nothing; one that
     // cannot be entered raises and leaves everything as it was.
     void SetDirectory(const std::string& folder);
+    // The same, also to a folder that cannot be read now (gone, or not
+    // answering, since it was chosen): the lists show what a read finds
+    // there, maybe nothing.
+    void StandOn(const std::string& folder);
     void SetFileList(TFileListBox* list);
     TFileListBox* FileList() const { return fileList_; }
     std::string FolderAt(int row) const;
@@ -110,6 +114,7 @@ protected:
 private:
     friend class TDriveComboBox;
     void OpenRow(int row);
+    void Enter(const std::string& target, FolderContents& contents);
     void Fill(const std::vector<std::string>& subfolders);
 
     std::string directory_;

@@ -108,8 +108,11 @@ TSelectionForm::TSelectionForm(ISelectionHost& host, SelectionServices services,
     : QWidget(parent, Qt::Window), host_(host), services_(std::move(services))
 {
     Build(start.Starting);
+    // Where the start-up's move left the controls, even should the folder
+    // have gone since: a window built at start would stand there, and the
+    // close keeps it.
     if (start.Folder != start.Starting)
-        RestoreFolder(start.Folder);
+        DirectoryListBox1->StandOn(start.Folder);
 }
 
 void TSelectionForm::Build(const std::string& starting)

@@ -49,8 +49,8 @@ class TSelectionForm : public QWidget {
 public:
     TSelectionForm(ISelectionHost& host, SelectionServices services, QWidget* parent = nullptr);
     // Built after start-up: the start-up's reading of Ldir is not run again;
-    // the controls go where it left them (a folder that cannot be entered
-    // by now leaves them on their starting folder, as at start-up).
+    // the controls go where it left them, even to a folder that cannot be
+    // read by now, whose lists then show what they find there.
     TSelectionForm(ISelectionHost& host, SelectionServices services, const SelectionStart& start,
                    QWidget* parent = nullptr);
 

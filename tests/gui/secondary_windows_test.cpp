@@ -204,20 +204,33 @@ TEST_F(SecondaryWindows, ShownLaterTheSelectionWindowStandsInTheRestoredFolder)
     ConnectWindows(*form, nullptr, nullptr);
 }
 
-TEST_F(SecondaryWindows, AFolderGoneBeforeTheFirstShowLeavesTheWindowOnItsStartingFolder)
+// A folder on a medium taken out after the start: the window opens where
+// one built at start stood, and the close keeps it for the medium's return.
+// Its list is read at the first show, so it holds what is there by then.
+TEST_F(SecondaryWindows, AFolderGoneBeforeTheFirstShowIsWhereTheWindowOpensAndWhatTheCloseKeeps)
 {
     const std::string pics = Folder("pics", {"sea.bmp"});
     PutLdir(Text(pics));
     Start();
+    TSelectionForm eager(*form, Selection());
     TSecondaryWindows windows(*form, Selection(), shell);
     ConnectWindows(*form, windows);
     std::filesystem::remove_all(tmp / "pics");
     EXPECT_EQ(windows.SelectionFolder(), pics);
-    windows.Selection();
-    // The folder shown is what the close keeps.
-    EXPECT_EQ(windows.Selection().Directory(), NormalizeFolder("."));
-    EXPECT_EQ(windows.SelectionFolder(), NormalizeFolder("."));
-    EXPECT_EQ(windows.Selection().ListBox1->count(), 0);
+
+    QTest::mouseClick(form->ToolButton2, Qt::LeftButton);
+    TSelectionForm& lazy = windows.Selection();
+    EXPECT_EQ(lazy.Directory(), eager.Directory());
+    EXPECT_EQ(lazy.DirectoryListBox1->Directory(), pics);
+    EXPECT_EQ(lazy.DriveComboBox1->currentText(), eager.DriveComboBox1->currentText());
+    EXPECT_EQ(lazy.DirectoryListBox1->count(), eager.DirectoryListBox1->count());
+    EXPECT_EQ(lazy.ListBox1->count(), 0);
+    EXPECT_EQ(lazy.windowTitle(), "Please make a selection");
+    EXPECT_TRUE(box.shown.empty());
+
+    ASSERT_TRUE(form->close());
+    ASSERT_TRUE(GetLdir());
+    EXPECT_EQ(GetLdir()->data, pics + '\0');
     EXPECT_TRUE(box.shown.empty());
     ConnectWindows(*form, nullptr, nullptr);
 }
