@@ -150,7 +150,7 @@ void TFileListBox::ApplyFilePath(const std::string& path)
         return;
     }
     const std::string folder = NormalizeFolder(path);
-    if (!IsEnterable(folder) || !ReadFolder(folder, {}))
+    if (!CanEnter(folder))
         CannotOpen(folder);
     SetDirectory(folder);
 }
@@ -275,7 +275,8 @@ void TDirectoryListBox::SetDirectory(const std::string& folder)
         CannotOpen(target);
     // One read of the folder serves both lists.
     auto contents = ReadFolder(target, fileList_ ? fileList_->Mask() : std::string());
-    if (!contents)
+    // A folder that stops answering part way is not entered either.
+    if (!contents || !contents->Complete)
         CannotOpen(target);
     Enter(target, *contents);
 }

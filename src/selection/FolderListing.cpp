@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/BoundedCall.h"
 #include "platform/Folders.h"
 #include "platform/PlainText.h"
 #include "widgets/Text.h"
@@ -109,25 +110,53 @@ std::string FolderName(const std::string& folder)
     return FolderName(folder, SystemFolders());
 }
 
+namespace {
+
+// What a read of a folder has found so far.
+struct Listing {
+    bool opened = false;
+    std::vector<std::string> subfolders, files;
+};
+
+} // namespace
+
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator it(LibraryPath(folder), error), end;
-    if (error)
+    // On a thread of its own: the folder may be on a mount that has gone.
+    auto [found, ended] = CallBounded<Listing>(
+        folder, [folder, mask = std::string(mask)](BoundedFinding<Listing>& finding) {
+            std::error_code error;
+            std::filesystem::directory_iterator it(LibraryPath(folder), error), end;
+            if (error)
+                return;
+            finding.Keep([](Listing& listing) { listing.opened = true; });
+            for (; !error && it != end; it.increment(error)) {
+                std::string name = SystemPath(it->path().filename());
+                // The name first: it rules most entries out without asking
+                // the disk what they are.
+                if (!IsListableName(name)) {
+                    finding.Answered();
+                    continue;
+                }
+                std::error_code typeError;
+                const bool isFolder = it->is_directory(typeError);
+                const bool isFile = !isFolder && !mask.empty() && MatchesMask(name, mask) &&
+                                    it->is_regular_file(typeError);
+                if (!isFolder && !isFile) {
+                    finding.Answered();
+                    continue;
+                }
+                finding.Keep([&](Listing& listing) {
+                    (isFolder ? listing.subfolders : listing.files).push_back(std::move(name));
+                });
+            }
+        });
+    if (!found.opened)
         return std::nullopt;
     FolderContents contents;
-    for (; !error && it != end; it.increment(error)) {
-        std::string name = SystemPath(it->path().filename());
-        // The name first: it rules most entries out without asking the
-        // disk what they are.
-        if (!IsListableName(name))
-            continue;
-        std::error_code typeError;
-        if (it->is_directory(typeError))
-            contents.Subfolders.push_back(std::move(name));
-        else if (!mask.empty() && MatchesMask(name, mask) && it->is_regular_file(typeError))
-            contents.Files.push_back(std::move(name));
-    }
+    contents.Subfolders = std::move(found.subfolders);
+    contents.Files = std::move(found.files);
+    contents.Complete = ended;
     SortNames(contents.Subfolders);
     SortNames(contents.Files, &contents.FileTexts);
     return contents;
@@ -149,9 +178,12 @@ bool CanEnter(const std::string& folder)
     if (!IsEnterable(folder))
         return false;
     // As ReadFolder finds out whether it can read the folder.
-    std::error_code error;
-    const std::filesystem::directory_iterator it(LibraryPath(folder), error);
-    return !error;
+    const auto [opened, ended] = CallBounded<bool>(folder, [folder](BoundedFinding<bool>& finding) {
+        std::error_code error;
+        const std::filesystem::directory_iterator it(LibraryPath(folder), error);
+        finding.Keep([&](bool& opened) { opened = !error; });
+    });
+    return opened && ended;
 }
 
 std::string FolderAfterMove(const std::string& from, std::string_view text)

@@ -41,9 +41,13 @@ struct FolderContents {
     std::vector<std::string> Subfolders;
     std::vector<std::string> Files;
     QStringList FileTexts;
+    // False when the read stopped answering part way (a mount whose server
+    // has gone): the names are those that came before.
+    bool Complete = true;
 };
 
-// Nothing when the folder cannot be read; an empty mask lists no files.
+// Nothing when the folder cannot be read, or its opening has not answered
+// in time; an empty mask lists no files.
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask);
 
 // A folder whose path could not be stored in the schedule is not entered.
@@ -52,7 +56,7 @@ bool IsEnterable(const std::string& folder);
 // the default one when its name could not be stored in the schedule.
 std::string StartingFolder();
 // Whether the folder list may move to the (normal) folder: its name could
-// be stored in the schedule and the folder can be read.
+// be stored in the schedule and the folder can be read, and answers in time.
 bool CanEnter(const std::string& folder);
 // Where the folder list, standing on `from`, stands after it is asked to
 // move to the text: the text's normal form, or `from` when the text is
