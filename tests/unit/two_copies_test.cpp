@@ -176,9 +176,8 @@ TEST_F(TwoCopies, ACopyStuckHoldingTheScheduleHoldsTheOtherOnlyAWhile)
     // open, and its Trash leaves the file, both after a bounded wait.
     Reset();
     const Action five = Update(5, "/pictures/five.bmp");
-    Probe stuck = StartProbe(
-        ArgsOf(five, false),
-        {{"PICTODAY_STEPS_UNDER", program}, {"PICTODAY_STOP_AT", paths.ScheduleFile}});
+    Probe stuck = StartProbe(ArgsOf(five, false), {{"PICTODAY_STEPS_UNDER", program},
+                                                   {"PICTODAY_STOP_AT", paths.ScheduleFile}});
     int status = 0;
     ASSERT_EQ(waitpid(stuck.pid, &status, WUNTRACED), stuck.pid);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the first copy never reached the file";
