@@ -73,17 +73,31 @@ package-windows: build-windows
 screenshot-windows: build-windows
 	scripts/screenshot-windows
 
-# 32-bit: built and packed, not tested (no wine32 here).
+# 32-bit: the same for i686-w64-mingw32, its tests under 32-bit Wine in a
+# Debian root of their own (scripts/build-wine32-root, cached under
+# ~/.cache/pictoday/wine32-root; entered through tests/windows/chroot-run,
+# as root), since wine32 needs the i386 architecture the host lacks.
 WINDOWS32_BUILD := build-windows32
 
-.PHONY: package-windows32
+.PHONY: test-windows32 configure-windows32 build-windows32 package-windows32
 
-package-windows32:
+configure-windows32:
 	scripts/install-deps --windows32
 	qt=$$(scripts/build-qt-mingw i686-w64-mingw32) && \
 	cmake -S . -B $(WINDOWS32_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DPICTODAY_MINGW_TRIPLET=i686-w64-mingw32 -DCMAKE_BUILD_TYPE=Release \
-	  -DPICTODAY_QT_PREFIX=$$qt -DPICTODAY_TESTS=OFF
+	  -DPICTODAY_QT_PREFIX=$$qt -DPICTODAY_TESTS=ON
+
+# The tests are listed at build time, by running them in the root.
+build-windows32: configure-windows32
+	scripts/build-wine32-root >/dev/null
+	cmake --build $(WINDOWS32_BUILD)
+
+test-windows32: build-windows32
+	ctest --test-dir $(WINDOWS32_BUILD) --output-on-failure -j$$(nproc)
+
+# The zip alone needs no root.
+package-windows32: configure-windows32
 	cmake --build $(WINDOWS32_BUILD) --target package_zip
 	@ls $(WINDOWS32_BUILD)/pictoday-*-win32.zip
 

@@ -1,6 +1,6 @@
 # Shared steps of the end-to-end tests under Wine: source it. Runs through
 # tests/windows/wine-run --display --script, which sets WINE and WINEPREFIX.
-#   SCRIPT (pictoday.exe | pictoday-VERSION-win64.zip) probe.exe
+#   SCRIPT (pictoday.exe | pictoday-VERSION-win64.zip | ...-win32.zip) probe.exe
 
 # A run that crosses midnight checks the program against the wrong day: it
 # is skipped (77) rather than failed.
@@ -11,7 +11,7 @@ fail() {
   exit 1
 }
 
-(($# == 2)) || fail "usage: $0 (pictoday.exe | pictoday-VERSION-win64.zip) probe.exe"
+(($# == 2)) || fail "usage: $0 (pictoday.exe | pictoday-VERSION-win64.zip | ...-win32.zip) probe.exe"
 [[ -n ${WINE:-} && -n ${WINEPREFIX:-} && -n ${DISPLAY:-} ]] ||
   fail "run me through tests/windows/wine-run --display --script"
 
