@@ -1,11 +1,28 @@
 #include "widgets/MonthCalendar.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOption>
+#include <QTableView>
+#include <QToolButton>
 
 namespace pictoday {
+
+namespace {
+
+// The parts of the calendar, by the names Qt gives them.
+template <typename T = QWidget> T* Part(const QCalendarWidget* calendar, const char* name)
+{
+    return calendar->findChild<T*>(QLatin1String(name));
+}
+
+// Below this a day number is no longer read at a glance.
+constexpr int kSmallestPixelSize = 7;
+
+} // namespace
 
 TMonthCalendar::TMonthCalendar(QWidget* parent) : QCalendarWidget(parent)
 {
@@ -15,6 +32,13 @@ TMonthCalendar::TMonthCalendar(QWidget* parent) : QCalendarWidget(parent)
     setFirstDayOfWeek(QLocale().firstDayOfWeek());
     // Seven columns in a small calendar: three-letter day names would be cut.
     setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    // The rows and columns share the height and width there is, however
+    // little; left to itself the grid keeps rows of the font's height plus
+    // margins and columns of its widest glyph, and the last ones fall off.
+    if (auto* view = findChild<QTableView*>()) {
+        view->horizontalHeader()->setMinimumSectionSize(1);
+        view->verticalHeader()->setMinimumSectionSize(1);
+    }
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -44,6 +68,95 @@ void TMonthCalendar::showEvent(QShowEvent* event)
         created_ = true;
         RequestMonthInfo(yearShown(), monthShown());
     }
+}
+
+bool TMonthCalendar::event(QEvent* event)
+{
+    const bool handled = QCalendarWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LocaleChange:
+    case QEvent::Resize:
+        FitToSize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+// The calendar's own font where the bar, the day names and six weeks fit
+// in its size with it, else the largest smaller size of it that fits.
+void TMonthCalendar::FitToSize()
+{
+    // What the fit depends on; a show brings the same again.
+    const QString inputs = font().toString() + QString::number(width()) + 'x' +
+                           QString::number(height()) + QString::number(quintptr(style()), 16) +
+                           locale().name();
+    if (fitting_ || inputs == fitted_)
+        return;
+    fitted_ = inputs;
+    fitting_ = true;
+    QFont font = this->font();
+    UseFont(font);
+    for (int size = QFontInfo(font).pixelSize() - 1; size >= kSmallestPixelSize && !Fits(font);
+         --size) {
+        font.setPixelSize(size);
+        UseFont(font);
+    }
+    fitting_ = false;
+}
+
+// The parts take the font; with the calendar's own they inherit it, so
+// that they follow it. Qt gave the month and the year a bold copy of the
+// font of the moment they were made: bold alone, so that they follow too.
+void TMonthCalendar::UseFont(const QFont& font)
+{
+    const QFont inherit = font == this->font() ? QFont() : font;
+    for (const char* name : {"qt_calendar_calendarview", "qt_calendar_navigationbar"})
+        if (QWidget* part = Part(this, name))
+            part->setFont(inherit);
+    QFont bold;
+    bold.setBold(true);
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+        if (QWidget* part = Part(this, name))
+            part->setFont(bold);
+}
+
+bool TMonthCalendar::Fits(const QFont& font) const
+{
+    const QFontMetrics metrics(font);
+    QStyleOption option;
+    option.initFrom(this);
+    // What the cells' text keeps free on either side.
+    const int margins = (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1) * 2;
+    int cell = 0;
+    for (int day = 1; day <= 31; ++day)
+        cell = std::max(cell, metrics.horizontalAdvance(QString::number(day)));
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        cell = std::max(cell, metrics.horizontalAdvance(locale().standaloneDayName(
+                                  Qt::DayOfWeek(day), QLocale::NarrowFormat)));
+    if (7 * (cell + margins) > width())
+        return false;
+
+    const QWidget* bar = Part(this, "qt_calendar_navigationbar");
+    const auto* month = Part<QToolButton>(this, "qt_calendar_monthbutton");
+    const auto* year = Part<QToolButton>(this, "qt_calendar_yearbutton");
+    if (!bar || !month || !year || bar->isHidden())
+        return 7 * metrics.height() <= height();
+    // The bar as wide as the longest month's name makes it.
+    const QFontMetrics bold(month->font());
+    int longest = 0;
+    for (int m = 1; m <= 12; ++m)
+        longest = std::max(longest, bold.horizontalAdvance(locale().standaloneMonthName(m)));
+    int barWidth = month->sizeHint().width() - bold.horizontalAdvance(month->text()) + longest +
+                   year->sizeHint().width();
+    for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"})
+        if (const QWidget* arrow = Part(this, name))
+            barWidth += arrow->sizeHint().width();
+    return barWidth <= width() && bar->sizeHint().height() + 7 * metrics.height() <= height();
 }
 
 bool TMonthCalendar::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,9 @@ namespace pictoday {
 //  - GetMonthInfo: once for each month of a request (the one before, the
 //    shown one, the one after) when it first appears and whenever the shown
 //    month changes. A keyboard move inside the shown month reports nothing.
+// Its navigation bar, day names and six weeks always fit inside its size:
+// the cells share what there is, and a font too big for them is drawn
+// smaller inside the calendar.
 class TMonthCalendar : public QCalendarWidget {
     Q_OBJECT
 public:
@@ -22,15 +25,21 @@ signals:
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void RequestMonthInfo(int year, int month);
+    void FitToSize();
+    void UseFont(const QFont& font);
+    bool Fits(const QFont& font) const;
 
     QDate today_;
     bool created_ = false;
     bool inRelease_ = false;
+    bool fitting_ = false;
+    QString fitted_;
 };
 
 // The desktop's style, with the calendar's month arrows drawn here rather
