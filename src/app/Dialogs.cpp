@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -101,7 +102,9 @@ std::optional<std::string> QtFileChooser::Execute(const OpenDialogOptions& optio
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return ToSystem(dialog.selectedFiles().first());
+    // Qt writes "/" between the parts on every system; the schedule and the
+    // settings hold the system's own form.
+    return ToSystem(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 void QtScreenCursor::SetCursor(TCursor cursor)

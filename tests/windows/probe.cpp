@@ -6,7 +6,8 @@
 //   probe click X Y [COUNT]   left clicks at a screen point (2: a double-click)
 //   probe rclick X Y          a right click
 //   probe key VK              presses and releases a virtual key
-//   probe type TEXT           types the text (lower case, digits, space) in one go
+//   probe type TEXT           types the text in one go (keys of the keyboard
+//                             layout, with Shift where they need it)
 //   probe foreground          the handle of the window the keyboard's input goes to
 //   probe close HANDLE        asks a window to close (WM_CLOSE)
 //   probe minimize HANDLE     the title bar's minimise (SC_MINIMIZE)
@@ -147,18 +148,26 @@ void Click(int x, int y, DWORD down, DWORD up, int count)
 void Type(const std::string& text)
 {
     std::vector<INPUT> keys;
-    for (const char c : text) {
-        const SHORT scan = VkKeyScanA(c);
-        if (scan == -1 || (scan & 0xFF00)) {
-            std::fprintf(stderr, "probe: '%c' needs more than one key\n", c);
-            std::exit(2);
-        }
+    const auto press = [&keys](WORD vk, DWORD flags) {
         INPUT key{};
         key.type = INPUT_KEYBOARD;
-        key.ki.wVk = LOBYTE(scan);
+        key.ki.wVk = vk;
+        key.ki.dwFlags = flags;
         keys.push_back(key);
-        key.ki.dwFlags = KEYEVENTF_KEYUP;
-        keys.push_back(key);
+    };
+    for (const char c : text) {
+        const SHORT scan = VkKeyScanA(c);
+        const bool shift = HIBYTE(scan) == 1;
+        if (scan == -1 || (HIBYTE(scan) != 0 && !shift)) {
+            std::fprintf(stderr, "probe: '%c' needs more than Shift and one key\n", c);
+            std::exit(2);
+        }
+        if (shift)
+            press(VK_SHIFT, 0);
+        press(LOBYTE(scan), 0);
+        press(LOBYTE(scan), KEYEVENTF_KEYUP);
+        if (shift)
+            press(VK_SHIFT, KEYEVENTF_KEYUP);
     }
     Send(keys.data(), UINT(keys.size()));
 }
