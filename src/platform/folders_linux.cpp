@@ -85,6 +85,16 @@ std::vector<std::string> SystemDrives()
     return SelectDrives(volumes);
 }
 
+bool HidesDotNames()
+{
+    return true;
+}
+
+bool IsHiddenByAttributes(const std::filesystem::directory_entry&)
+{
+    return false;
+}
+
 // The bytes are the names.
 std::filesystem::path LibraryPath(const std::string& path)
 {

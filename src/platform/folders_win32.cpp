@@ -21,6 +21,18 @@ std::vector<std::string> SystemDrives()
     return drives;
 }
 
+bool HidesDotNames()
+{
+    return false;
+}
+
+bool IsHiddenByAttributes(const std::filesystem::directory_entry& entry)
+{
+    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
 std::filesystem::path LibraryPath(const std::string& path)
 {
     const int size = int(path.size());

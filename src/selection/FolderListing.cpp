@@ -27,7 +27,7 @@ std::string CurrentFolder()
 
 bool IsListableName(std::string_view name)
 {
-    if (name.empty() || name.front() == '.')
+    if (name.empty() || (name.front() == '.' && HidesDotNames()))
         return false;
     bool plain = true;
     for (const char c : name) {
@@ -142,7 +142,7 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
                 const bool isFolder = it->is_directory(typeError);
                 const bool isFile = !isFolder && !mask.empty() && MatchesMask(name, mask) &&
                                     it->is_regular_file(typeError);
-                if (!isFolder && !isFile) {
+                if ((!isFolder && !isFile) || IsHiddenByAttributes(*it)) {
                     finding.Answered();
                     continue;
                 }

@@ -15,9 +15,9 @@ namespace pictoday {
 // How the folder texts are written here: "/" or drive roots "C:\".
 const FolderStyle& SystemFolders();
 
-// A name the lists may show: not hidden (no leading dot) and no control
-// characters (a line break could not be stored in the schedule). Any other
-// bytes are fine: they come back from the widgets unchanged.
+// A name the lists may show: no control characters (a line break could
+// not be stored in the schedule), and no leading dot where that hides a
+// name. Any other bytes are fine: they come back from the widgets unchanged.
 bool IsListableName(std::string_view name);
 
 // Orders names alphabetically without regard to case; names that differ
@@ -36,7 +36,8 @@ std::string FolderName(const std::string& folder);
 
 // What one read of a folder finds: the listable subfolders, and the
 // listable regular files that match the mask with the texts they show as,
-// each sorted. Links are followed.
+// each sorted, without those the system's attributes hide. Links are
+// followed.
 struct FolderContents {
     std::vector<std::string> Subfolders;
     std::vector<std::string> Files;

@@ -18,6 +18,7 @@
 #include "SettingsPlace.h"
 #include "app/Dialogs.h"
 #include "app/MainUnit.h"
+#include "platform/Folders.h"
 #include "platform/RegistryStore.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
@@ -372,9 +373,12 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
     EXPECT_EQ(list->FolderAt(0), top.substr(0, RootLength(top, SystemFolders())));
     EXPECT_EQ(list->FolderAt(here), top);
     EXPECT_EQ(list->FolderAt(here - 1), Native(WithoutSlash(tmp.Dir())));
-    ASSERT_EQ(list->count(), here + 3) << "subfolders A and b; the hidden one is left out";
-    EXPECT_EQ(list->item(here + 1)->text(), "A");
-    EXPECT_EQ(list->item(here + 2)->text(), "b");
+    // Where a leading dot hides nothing (Windows), ".hidden" is an ordinary
+    // name and comes first.
+    const int a = here + (HidesDotNames() ? 1 : 2);
+    ASSERT_EQ(list->count(), a + 2) << "subfolders A and b; the hidden one is left out";
+    EXPECT_EQ(list->item(a)->text(), "A");
+    EXPECT_EQ(list->item(a + 1)->text(), "b");
 
     // At the change event the file list already holds the new folder.
     std::vector<std::string> seen;
@@ -382,7 +386,7 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
         seen.push_back(form->FileListBox1->Directory() + " " +
                        std::to_string(form->FileListBox1->Names().size()));
     });
-    DoubleClickRow(list, here + 1);
+    DoubleClickRow(list, a);
     EXPECT_EQ(form->Directory(), Native(top + "/A"));
     EXPECT_EQ(Items(form->ListBox1), (std::vector<std::string>{"in a.bmp", "two.bmp"}));
     EXPECT_EQ(form->windowTitle(), "2 wallpaper(s) available");
@@ -395,7 +399,7 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
     // A folder removed after it was listed cannot be entered: the error box
     // of the window, and everything stays.
     std::filesystem::remove_all(top + "/b");
-    DoubleClickRow(list, list->CurrentFolderRow() + 2);
+    DoubleClickRow(list, a + 1);
     EXPECT_EQ(form->Directory(), top);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Cannot open folder " + Native(top + "/b."));
