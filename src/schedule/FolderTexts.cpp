@@ -43,12 +43,45 @@ bool HasDrive(std::string_view text, const FolderStyle& style)
     return style.DriveRoots && text.size() >= 2 && IsLetter(text[0]) && text[1] == ':';
 }
 
+// A network share the text starts with: "\\server\share", or "\\server"
+// where no share follows.
+struct Share {
+    std::string root;       // as the folders write it: "\\server\share\"
+    std::size_t length = 0; // of the text it takes, the separator after it left out
+};
+
+Share ShareAt(std::string_view text, const FolderStyle& style)
+{
+    Share share;
+    if (!style.DriveRoots || text.size() < 3 || !IsSeparator(text[0], style) ||
+        !IsSeparator(text[1], style) || IsSeparator(text[2], style))
+        return share;
+    const auto partEnd = [&](std::size_t from) {
+        while (from < text.size() && !IsSeparator(text[from], style))
+            ++from;
+        return from;
+    };
+    const std::size_t server = partEnd(2);
+    std::size_t start = server;
+    while (start < text.size() && IsSeparator(text[start], style))
+        ++start;
+    const std::size_t end = partEnd(start);
+    share.root = std::string(2, style.Separator);
+    share.root.append(text.substr(2, server - 2)) += style.Separator;
+    if (end > start)
+        share.root.append(text.substr(start, end - start)) += style.Separator;
+    share.length = end > start ? end : server;
+    return share;
+}
+
 } // namespace
 
 std::size_t RootLength(std::string_view text, const FolderStyle& style)
 {
     if (HasDrive(text, style))
         return text.size() > 2 && IsSeparator(text[2], style) ? 3 : 2;
+    if (const std::size_t share = ShareAt(text, style).length)
+        return share < text.size() && IsSeparator(text[share], style) ? share + 1 : share;
     return !text.empty() && IsSeparator(text.front(), style) ? 1 : 0;
 }
 
@@ -65,6 +98,11 @@ std::string NormalizeFolder(std::string_view text, const FolderStyle& style,
     if (HasDrive(full, style)) {
         root.insert(0, full.substr(0, 2));
         rest.remove_prefix(2);
+    } else if (Share share = ShareAt(full, style); share.length) {
+        root = std::move(share.root);
+        rest.remove_prefix(share.length);
+    } else if (Share here = ShareAt(currentFolder, style); here.length) {
+        root = std::move(here.root);
     } else if (HasDrive(currentFolder, style)) {
         root.insert(0, currentFolder.substr(0, 2));
     }

@@ -7,8 +7,8 @@
 namespace pictoday {
 
 // How a platform writes folders: one root "/" with "/" between parts, or a
-// root per drive "C:\" with "\" between parts ("/" read as "\", letters
-// compared without regard to case).
+// root per drive "C:\" or network share "\\server\share\" with "\" between
+// parts ("/" read as "\", letters compared without regard to case).
 struct FolderStyle {
     char Separator;
     bool DriveRoots;
@@ -18,14 +18,15 @@ struct FolderStyle {
 inline constexpr FolderStyle kPosixFolders{'/', false, "/"};
 inline constexpr FolderStyle kDriveFolders{'\\', true, "c:\\"};
 
-// The length of the root a folder text starts with ("/", "C:\", "C:", a
-// bare "\"); 0 for a relative text.
+// The length of the root a folder text starts with ("/", "C:\", "C:",
+// "\\server\share\", "\\server\share", a bare "\"); 0 for a relative text.
 std::size_t RootLength(std::string_view text, const FolderStyle& style);
 
 // The absolute form of a folder text: "." and ".." resolved, separators
 // single and the style's own, no trailing separator except at a root. A
 // relative text is taken from the current folder, a text starting with a
-// separator but no drive from the current folder's drive. Empty stays empty.
+// separator but no drive from the current folder's drive or share. Empty
+// stays empty.
 std::string NormalizeFolder(std::string_view text, const FolderStyle& style,
                             std::string_view currentFolder);
 

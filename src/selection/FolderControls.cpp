@@ -205,7 +205,16 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* list)
 
 void TDriveComboBox::FollowFolder(const std::string& folder)
 {
-    const int index = DriveIndexOf(folder);
+    int index = DriveIndexOf(folder);
+    const std::size_t root = RootLength(folder, SystemFolders());
+    if (index < 0 && root > 0) {
+        // A folder on no drive of the list, a network share: its root
+        // joins the list, as a drive letter mapped to it would.
+        const QSignalBlocker quiet(this);
+        drives_.push_back(folder.substr(0, root));
+        addItem(StyleIcon(QStyle::SP_DriveNetIcon, this), FromSystem(drives_.back()));
+        index = int(drives_.size()) - 1;
+    }
     if (index < 0)
         return;
     lastFolder_[drives_[std::size_t(index)]] = folder;

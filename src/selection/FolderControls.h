@@ -50,9 +50,9 @@ private:
     TDirectoryListBox* dirList_ = nullptr;
 };
 
-// The drives: "/" and the mounted data volumes, or the drive letters.
-// Choosing one moves the linked folder list to the folder last shown on
-// it, or to its root.
+// The drives: "/" and the mounted data volumes, or the drive letters and
+// the network shares the folder list has been on. Choosing one moves the
+// linked folder list to the folder last shown on it, or to its root.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:

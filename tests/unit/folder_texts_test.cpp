@@ -14,8 +14,34 @@ struct StyleCase {
 
 const StyleCase kPosix{"posix", kPosixFolders, "/home/anna"};
 const StyleCase kDrives{"drives", kDriveFolders, "D:\\work"};
+const StyleCase kShare{"drives, on a share", kDriveFolders, "\\\\server\\share\\work"};
 
 } // namespace
+
+TEST(FolderTexts, RootsInBothStyles)
+{
+    struct Case {
+        const StyleCase& in;
+        const char* text;
+        std::size_t root;
+    };
+    const Case cases[] = {
+        {kPosix, "/a", 1},
+        {kPosix, "a", 0},
+        {kPosix, "//srv/pub", 1},
+        {kDrives, "C:\\a", 3},
+        {kDrives, "C:a", 2},
+        {kDrives, "\\a", 1},
+        {kDrives, "\\\\srv\\pub\\a", 10},
+        {kDrives, "\\\\srv\\pub\\", 10},
+        {kDrives, "\\\\srv\\pub", 9},
+        {kDrives, "//srv/pub/a", 10},
+        {kDrives, "\\\\\\a", 1}, // three in a row name no server
+        {kDrives, "a", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RootLength(c.text, c.in.style), c.root) << c.in.name << " " << c.text;
+}
 
 TEST(FolderTexts, NormalFormsInBothStyles)
 {
@@ -49,6 +75,19 @@ TEST(FolderTexts, NormalFormsInBothStyles)
         {kDrives, "rel", "D:\\work\\rel"},
         {kDrives, "..\\x", "D:\\x"},
         {kDrives, "", ""},
+        {kPosix, "//server/share/pics", "/server/share/pics"}, // no shares here
+        {kDrives, "\\\\server\\share\\pics", "\\\\server\\share\\pics"},
+        {kDrives, "\\\\server\\share", "\\\\server\\share\\"},
+        {kDrives, "\\\\server\\share\\", "\\\\server\\share\\"},
+        {kDrives, "//server/share/pics/", "\\\\server\\share\\pics"},
+        {kDrives, "\\\\server\\share\\a\\\\b", "\\\\server\\share\\a\\b"},
+        {kDrives, "\\\\server\\share\\a\\..\\..", "\\\\server\\share\\"}, // not above the share
+        {kDrives, "\\\\server", "\\\\server\\"},
+        {kShare, "rel", "\\\\server\\share\\work\\rel"},
+        {kShare, "..\\..\\x", "\\\\server\\share\\x"},
+        {kShare, "\\pics", "\\\\server\\share\\pics"},
+        {kShare, "\\\\other\\docs", "\\\\other\\docs\\"},
+        {kShare, "C:\\pics", "C:\\pics"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeFolder(c.text, c.in.style, c.in.here), c.normal)
@@ -71,6 +110,12 @@ TEST(FolderTexts, ChainsNamesAndJoinsInBothStyles)
         {kDrives, "C:\\", {"C:\\"}, "C:\\", "C:\\x"},
         {kDrives, "C:\\a", {"C:\\", "C:\\a"}, "a", "C:\\a\\x"},
         {kDrives, "C:\\a\\b", {"C:\\", "C:\\a", "C:\\a\\b"}, "b", "C:\\a\\b\\x"},
+        {kDrives, "\\\\srv\\pub\\", {"\\\\srv\\pub\\"}, "\\\\srv\\pub\\", "\\\\srv\\pub\\x"},
+        {kDrives,
+         "\\\\srv\\pub\\a\\b",
+         {"\\\\srv\\pub\\", "\\\\srv\\pub\\a", "\\\\srv\\pub\\a\\b"},
+         "b",
+         "\\\\srv\\pub\\a\\b\\x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FolderChain(c.folder, c.in.style), c.chain) << c.in.name << " " << c.folder;
@@ -99,6 +144,9 @@ TEST(FolderTexts, WhichFolderHoldsAPath)
         {kDrives, "C:\\picsx", "C:\\pics", false},
         {kDrives, "D:\\a", "C:\\", false},
         {kDrives, "C:\\", "C:\\", true},
+        {kDrives, "\\\\srv\\pub\\a", "\\\\SRV\\pub\\", true},
+        {kDrives, "\\\\srv\\public\\a", "\\\\srv\\pub", false},
+        {kDrives, "C:\\srv\\pub\\a", "\\\\srv\\pub\\", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsAtOrBelow(c.path, c.folder, c.in.style), c.holds)
