@@ -13,8 +13,9 @@
 //   probe minimize HANDLE     the title bar's minimise (SC_MINIMIZE)
 //   probe wallpaper [PATH]    prints the desktop wallpaper's path, or sets it
 //   probe list                every window: handle class title visible x y w h
-//   probe resources EXE       "version V", "product P", "icon", "manifest" lines and
-//                             the manifest's text, as Windows reads them
+//   probe resources EXE       "NAME VALUE" for each text of the version information,
+//                             "icon", "manifest" and the manifest's text, as
+//                             Windows reads them
 #include <windows.h>
 
 #include <winver.h>
@@ -178,7 +179,9 @@ int PrintResources(const char* exe)
     const DWORD size = GetFileVersionInfoSizeA(exe, &ignored);
     std::string info(size, '\0');
     if (size && GetFileVersionInfoA(exe, 0, size, info.data())) {
-        for (const char* name : {"FileVersion", "ProductName"}) {
+        for (const char* name :
+             {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+              "OriginalFilename", "ProductName", "ProductVersion"}) {
             char* text = nullptr;
             UINT length = 0;
             const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
