@@ -1,12 +1,15 @@
-# A fresh Xvfb for each sample, for the benchmarks that time a start from a
-# display no earlier program has touched. Source it after defining fail and
-# work (a folder of the script's own); then start_x WIDTHxHEIGHT sets
-# DISPLAY, and stop_x ends that server (also from the script's EXIT trap).
+# An Xvfb of the script's own, for the benchmarks that time a start on a
+# display no other program touches. Source it after defining fail and work
+# (a folder of the script's own); then start_x WIDTHxHEIGHT [CPUS] sets
+# DISPLAY (with CPUS, the server runs pinned to those cores), and stop_x
+# ends that server (also from the script's EXIT trap).
 xvfb_pid=''
 
-start_x() { # WIDTHxHEIGHT
+start_x() { # WIDTHxHEIGHT [CPUS]
+  local pin=()
+  [[ -n ${2:-} ]] && pin=(taskset -c "$2")
   : >"$work/displayfd"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" \
+  "${pin[@]}" Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" \
     3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in {1..200}; do
