@@ -193,11 +193,12 @@ void BM_Generate32WriteByWrite(benchmark::State& state)
     Counters(state, disk.content);
 }
 
-// Days in a schedule of one month, one year, 10, 100 and 1,000 years, and
-// a million days.
+// Days in a schedule of one month, one year, 10 and 100 years, 100,000 days
+// (8.6 MB), 1,000 years and a million days.
 void Spans(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("days")->Arg(32)->Arg(366)->Arg(3653)->Arg(36525)->Arg(365250)->Arg(1000000);
+    b->ArgName("days")->Arg(32)->Arg(366)->Arg(3653)->Arg(36525)->Arg(100000)->Arg(365250);
+    b->Arg(1000000);
     b->UseRealTime();
 }
 
