@@ -26,9 +26,9 @@ public:
 
     void OvalButton1Click();
 
-    // Only "Close" ends the window: not Escape, nor a close asked by the
-    // window manager.
-    void reject() override {}
+    // Escape and a close asked by the window manager end the window as
+    // "Close" does: no keyboard is left stuck in it.
+    void reject() override { OvalButton1Click(); }
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1;

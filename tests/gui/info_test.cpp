@@ -276,24 +276,35 @@ TEST_F(MainWindowInfo, AboutShowsTheFirstPageModallyUntilCloseThenAgainUnchanged
     EXPECT_TRUE(shell.requests.empty());
 }
 
-TEST_F(MainWindowInfo, OnlyCloseEndsTheWindow)
+// Nothing traps the keyboard: Escape, also from the page, and a close the
+// window manager asks for end the window as "Close" does.
+TEST_F(MainWindowInfo, EscapeAndTheWindowManagersCloseEndItAsCloseDoes)
 {
     const struct {
         const char* what;
         std::function<void()> act;
-    } attempts[] = {
+    } ways[] = {
         {"Escape", [&] { QTest::keyClick(info.get(), Qt::Key_Escape); }},
         {"Escape on the page", [&] { QTest::keyClick(info->PageControl1, Qt::Key_Escape); }},
         {"a close from the window manager", [&] { info->close(); }},
     };
-    About([&] {
-        for (const auto& attempt : attempts) {
-            SCOPED_TRACE(attempt.what);
-            attempt.act();
-            EXPECT_TRUE(info->isVisible());
-            EXPECT_EQ(QApplication::activeModalWidget(), info.get());
-        }
-    });
-    EXPECT_FALSE(info->isVisible());
-    EXPECT_EQ(info->result(), mrAbort);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        bool shown = false, stuck = false;
+        QTimer::singleShot(0, info.get(), [&] {
+            shown = info->isVisible() && QApplication::activeModalWidget() == info.get();
+            way.act();
+            // Still up: "Close" gets the test out.
+            stuck = info->isVisible();
+            if (stuck)
+                Click(info->OvalButton1);
+        });
+        Click(form->AboutButton);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(stuck) << "the window kept the keyboard";
+        EXPECT_FALSE(info->isVisible());
+        EXPECT_EQ(info->result(), mrAbort);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(shell.requests.empty());
 }
