@@ -20,7 +20,17 @@ TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScree
         font = QApplication::font();
         font.setPointSize(8);
     }
+    font_ = font; // before the change it announces
     QApplication::setFont(font);
+}
+
+bool TApplication::event(QEvent* event)
+{
+    // A platform theme may set a font of its own once the loop runs, or
+    // later; the fixed layout holds only in the program's.
+    if (event->type() == QEvent::ApplicationFontChange && QApplication::font() != font_)
+        QApplication::setFont(font_);
+    return QApplication::event(event);
 }
 
 void TApplication::SetTitle(const std::string& title)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QFont>
 #include <string>
 
 #include "platform/MessageBox.h"
@@ -29,10 +30,14 @@ public:
     // An error that escapes an event handler ends that event only.
     bool notify(QObject* receiver, QEvent* event) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     IMessageBox& messages_;
     IScreenCursor& screen_;
     std::string title_;
+    QFont font_; // every window's, whatever the desktop's theme says
 };
 
 } // namespace pictoday
