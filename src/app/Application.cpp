@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 
+#include "widgets/Accessibility.h"
 #include "widgets/MonthCalendar.h"
 #include "widgets/Text.h"
 
@@ -22,6 +23,7 @@ TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScree
     }
     font_ = font; // before the change it announces
     QApplication::setFont(font);
+    InstallAccessibility();
 }
 
 bool TApplication::event(QEvent* event)

@@ -75,6 +75,7 @@ void TMainForm::BuildLayout()
     ImageList1 = MakeImageList1();
     ToolBar1 = new TToolBar(this, 4);
     ToolBar1->setGeometry(0, 0, 436, 29);
+    ToolBar1->setAccessibleName(QStringLiteral("Toolbar"));
     ToolButton1 = ToolBar1->AddButton(ImageList1[0], QStringLiteral("Exit"));
     ToolBar1->AddDivider(17); // ToolButton3
     ToolButton2 = ToolBar1->AddButton(ImageList1[1], QStringLiteral("Wallpaper selection"));
@@ -99,6 +100,7 @@ void TMainForm::BuildLayout()
     Label1->move(11, 17);
     Label1->adjustSize();
     BMPEdit = new QLineEdit(WallBox);
+    Label1->setBuddy(BMPEdit); // what a screen reader calls the edit
     BMPEdit->setGeometry(7, 34, 186, 21);
     // A line edit cuts at 32,767 characters by default, and the name shown
     // is stored again by Update and at close.
@@ -106,6 +108,7 @@ void TMainForm::BuildLayout()
     BrowseButton = new QToolButton(WallBox);
     BrowseButton->setText(QStringLiteral("..."));
     BrowseButton->setToolTip(QStringLiteral("Browse"));
+    BrowseButton->setAccessibleName(QStringLiteral("Browse"));
     BrowseButton->setAutoRaise(true);
     BrowseButton->setFocusPolicy(Qt::NoFocus);
     BrowseButton->setGeometry(199, 33, 23, 23);

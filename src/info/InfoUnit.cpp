@@ -75,6 +75,7 @@ TInfoForm::TInfoForm(IShellOpen& shell, QWidget* parent, const QIcon& icon) : QD
     Image1 = new QLabel(Panel1);
     Image1->setPixmap(icon.pixmap(32, 32));
     Image1->setGeometry(243, 12, 32, 32);
+    Image1->setAccessibleName(QStringLiteral("Pictoday icon"));
 
     OvalButton1 = new TOvalButton(QStringLiteral("Close"), this);
     OvalButton1->SetBevelWidth(2);

@@ -130,8 +130,10 @@ void TSelectionForm::Build(const std::string& starting)
     Label1->adjustSize();
     DriveComboBox1 = new TDriveComboBox(this);
     DriveComboBox1->setGeometry(64, 2, 145, 19);
+    Label1->setBuddy(DriveComboBox1);
     DirectoryListBox1 = new TDirectoryListBox(starting, this);
     DirectoryListBox1->setGeometry(4, 25, 253, 104);
+    DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
     GroupBox1 = new QGroupBox(QStringLiteral("Available wallpapers : "), this);
     GroupBox1->setGeometry(2, 136, 257, 145);
     SetCaptionOnFrame(*GroupBox1);
@@ -139,6 +141,8 @@ void TSelectionForm::Build(const std::string& starting)
     ListBox1->setGeometry(8, 152, 245, 122);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
+    // It sits in the group's frame, not inside it: named after its caption.
+    ListBox1->setAccessibleName(QStringLiteral("Available wallpapers"));
     FileListBox1 = new TFileListBox(this);
     FileListBox1->setGeometry(136, 168, 97, 89);
     FileListBox1->setVisible(false);

@@ -46,6 +46,7 @@ TMonthCalendar::TMonthCalendar(QWidget* parent) : QCalendarWidget(parent)
         if (created_)
             RequestMonthInfo(year, month);
     });
+    NameParts();
 }
 
 void TMonthCalendar::SetToday(const QDate& today)
@@ -193,6 +194,22 @@ void TMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date)
     painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(QRectF(rect).adjusted(1.5, 0.5, -1.5, -0.5));
     painter->restore();
+}
+
+void TMonthCalendar::NameParts()
+{
+    setAccessibleName(QStringLiteral("Calendar"));
+    const struct {
+        const char* object;
+        const char* name;
+    } parts[] = {
+        {"qt_calendar_prevmonth", "Previous month"},
+        {"qt_calendar_nextmonth", "Next month"},
+        {"qt_calendar_yearedit", "Year"},
+    };
+    for (const auto& part : parts)
+        if (QWidget* widget = Part(this, part.object))
+            widget->setAccessibleName(QLatin1String(part.name));
 }
 
 TCalendarStyle::TCalendarStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}

@@ -34,6 +34,7 @@ private:
     void FitToSize();
     void UseFont(const QFont& font);
     bool Fits(const QFont& font) const;
+    void NameParts();
 
     QDate today_;
     bool created_ = false;

@@ -18,6 +18,7 @@ QToolButton* TToolBar::AddButton(const QIcon& picture, const QString& hint, bool
     button->setIcon(picture);
     button->setIconSize(QSize(16, 16));
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setAutoRaise(true);
     button->setCheckable(check);
     button->setFocusPolicy(Qt::NoFocus);

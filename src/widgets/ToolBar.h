@@ -12,7 +12,8 @@ class TToolBar : public QWidget {
     Q_OBJECT
 public:
     explicit TToolBar(QWidget* parent = nullptr, int indent = 4);
-    // A flat button showing a 16x16 picture with a tool tip.
+    // A flat button showing a 16x16 picture; the hint is its tool tip and
+    // what a screen reader calls it.
     QToolButton* AddButton(const QIcon& picture, const QString& hint, bool check = false);
     void AddDivider(int width); // a gap with an etched line in its middle
     void AddSeparator(int width);

@@ -47,6 +47,11 @@ std::string TURLLabel::Target() const
     return URLTarget(ToSystem(text()), type_);
 }
 
+void TURLLabel::Open()
+{
+    shell_.Open(Target(), ShellOwner::Desktop);
+}
+
 void TURLLabel::SetColour(const QColor& colour)
 {
     QPalette pal = palette();
@@ -80,7 +85,7 @@ void TURLLabel::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = false;
     event->accept();
     if (click)
-        shell_.Open(Target(), ShellOwner::Desktop);
+        Open();
 }
 
 } // namespace pictoday

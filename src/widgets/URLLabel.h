@@ -25,6 +25,7 @@ public:
     TURLType URLType() const { return type_; }
     void SetURLType(TURLType type) { type_ = type; }
     std::string Target() const;
+    void Open();
 
 protected:
     void enterEvent(QEnterEvent* event) override;

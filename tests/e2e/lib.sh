@@ -125,3 +125,59 @@ wait_clean_exit() {
   app_pid=''
   ((status == 0)) || { show_log; fail "program exited with status $status after $what"; }
 }
+
+# A settings store holding only the folder the selection window opens on.
+store_folder() {
+  mkdir -p "$XDG_CONFIG_HOME/pictoday"
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvenn\\Pictoday\\Setup]\n"Ldir"="%s"\n' \
+    "$1" >"$XDG_CONFIG_HOME/pictoday/HKEY_CURRENT_USER.reg"
+}
+
+# The colour (rrggbb) of the desktop near its bottom right corner, where no
+# window of the program stands.
+desktop_corner() {
+  local w h
+  read -r w h < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  import -window root -crop "1x1+$((w - 20))+$((h - 20))" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+}
+
+# Return on the box titled TITLE (a pattern), then waits until that box has gone.
+answer_box() {
+  local id
+  id=$(wait_window "$1")
+  xdotool windowactivate --sync "$id" key Return
+  await eval '! viewable "$id"' || fail "the '$1' box stayed after Return"
+}
+
+# The accessibility bus, started inside the test's own session bus (never the
+# user's), so the program, run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, shows
+# its tree to tests/e2e/atspi.py as a screen reader would see it. Must run
+# before start_app: a program that finds no bus would have the session bus
+# start one, which the sandbox counts as a failure.
+python=${PICTODAY_PYTHON:-/usr/bin/python3}
+atspi() { "$python" "$(dirname "${BASH_SOURCE[0]}")/atspi.py" "$@"; }
+start_a11y_bus() {
+  local launcher dir
+  for dir in /usr/libexec /usr/lib/at-spi2-core /usr/lib/x86_64-linux-gnu/at-spi2-core; do
+    [[ -x $dir/at-spi-bus-launcher ]] && { launcher=$dir/at-spi-bus-launcher; break; }
+  done
+  [[ -n ${launcher:-} ]] || fail "at-spi-bus-launcher not found (scripts/install-deps --test)"
+  "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    fail "$python cannot load Atspi (scripts/install-deps --test)"
+  "$launcher" --launch-immediately </dev/null >"$work/a11y.log" 2>&1 &
+  helper_pids+=($!)
+  extra_logs+=(a11y.log)
+  a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      2>/dev/null | grep -q 'unix:'
+  }
+  # Asked only once the name has an owner: asking earlier would activate it.
+  a11y_named() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+  }
+  await a11y_named || fail "the accessibility bus did not come up within 10 s"
+  await a11y_bus_up || fail "the accessibility bus gives no address"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
