@@ -110,7 +110,7 @@ void TMainForm::BuildLayout()
     BrowseButton->setToolTip(QStringLiteral("Browse"));
     BrowseButton->setAccessibleName(QStringLiteral("Browse"));
     BrowseButton->setAutoRaise(true);
-    BrowseButton->setFocusPolicy(Qt::NoFocus);
+    BrowseButton->setFocusPolicy(Qt::TabFocus);
     BrowseButton->setGeometry(199, 33, 23, 23);
     DisplayGroup =
         new TRadioGroup(QStringLiteral("Display"),
@@ -123,9 +123,24 @@ void TMainForm::BuildLayout()
     ApplyButton = new TOvalButton(QStringLiteral("Apply"), this);
     ApplyButton->setGeometry(356, 158, 70, 30);
 
-    setTabOrder(BMPEdit, DisplayGroup->Item(0));
-    setTabOrder(DisplayGroup->Item(0), DisplayGroup->Item(1));
-    setTabOrder(DisplayGroup->Item(1), Calendar1);
+    // The edit, the display choice, the toolbar (one stop), the calendar;
+    // then the buttons the mouse presses, which Tab alone reaches.
+    QWidget* const tabOrder[] = {BMPEdit,
+                                 DisplayGroup->Item(0),
+                                 DisplayGroup->Item(1),
+                                 ToolButton1,
+                                 ToolButton2,
+                                 ToolButton4,
+                                 ToolButton6,
+                                 OptionsAutorun,
+                                 ToolButton8,
+                                 AboutButton,
+                                 Calendar1,
+                                 BrowseButton,
+                                 UpButton,
+                                 ApplyButton};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     TrayPopMenu = new QMenu(this);
     ShowWindow1 = TrayPopMenu->addAction(QStringLiteral("&Show window"));

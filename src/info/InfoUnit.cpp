@@ -81,6 +81,9 @@ TInfoForm::TInfoForm(IShellOpen& shell, QWidget* parent, const QIcon& icon) : QD
     OvalButton1->SetBevelWidth(2);
     OvalButton1->setGeometry(116, 174, 65, 25);
     connect(OvalButton1, &TOvalButton::clicked, this, [this] { OvalButton1Click(); });
+    setTabOrder(PageControl1, URLLabel1);
+    setTabOrder(URLLabel1, URLLabel2);
+    setTabOrder(URLLabel2, OvalButton1);
 }
 
 // Hidden, not destroyed: the next "About" shows the same window again.

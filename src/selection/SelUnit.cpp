@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -166,6 +167,7 @@ void TSelectionForm::Build(const std::string& starting)
             [this] { DirectoryListBox1Change(); });
     connect(SheduleButton, &TOvalButton::clicked, this, [this] { SheduleButtonClick(); });
     ListBox1->viewport()->installEventFilter(this);
+    ListBox1->installEventFilter(this);
 }
 
 void TSelectionForm::FormCreate()
@@ -209,6 +211,14 @@ bool TSelectionForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before it has already selected the row under the mouse.
         ListBox1DblClick();
+    }
+    // Return on a row is the keyboard's double-click.
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ListBox1DblClick();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

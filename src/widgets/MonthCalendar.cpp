@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -162,6 +163,15 @@ bool TMonthCalendar::Fits(const QFont& font) const
 
 bool TMonthCalendar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress &&
+        watched->objectName() == QLatin1String("qt_calendar_calendarview")) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const bool handled = QCalendarWidget::eventFilter(watched, event);
+            emit Click();
+            return handled;
+        }
+    }
     if (event->type() != QEvent::MouseButtonRelease || inRelease_)
         return QCalendarWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);

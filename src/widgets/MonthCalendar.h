@@ -12,6 +12,7 @@ namespace pictoday {
 // Its navigation bar, day names and six weeks always fit inside its size:
 // the cells share what there is, and a font too big for them is drawn
 // smaller inside the calendar.
+// Return or Enter on a day is the keyboard's click: it reports Click too.
 class TMonthCalendar : public QCalendarWidget {
     Q_OBJECT
 public:

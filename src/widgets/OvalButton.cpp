@@ -1,14 +1,17 @@
 #include "widgets/OvalButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace pictoday {
 
 TOvalButton::TOvalButton(const QString& caption, QWidget* parent) : QAbstractButton(parent)
 {
     setText(caption);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -22,6 +25,16 @@ QSize TOvalButton::sizeHint() const
 {
     const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
     return {text.width() + 28, text.height() + 14};
+}
+
+void TOvalButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool TOvalButton::hitButton(const QPoint& pos) const
@@ -66,6 +79,15 @@ void TOvalButton::paintEvent(QPaintEvent*)
     p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const QRect textRect = sunken ? rect().translated(1, 1) : rect();
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.backgroundColor = pal.color(QPalette::Button);
+        const QRect caption = fontMetrics().boundingRect(textRect, Qt::AlignCenter, text());
+        focus.rect = caption.adjusted(-3, -1, 3, 1).intersected(face.toRect());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }
 
 } // namespace pictoday

@@ -3,8 +3,8 @@
 
 namespace pictoday {
 
-// A push button drawn as an ellipse with a bevel; it never takes the
-// keyboard focus.
+// A push button drawn as an ellipse with a bevel. The mouse never gives it
+// the keyboard focus; Tab does, and then Space or Return presses it.
 class TOvalButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -16,6 +16,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int bevel_ = 2;

@@ -1,7 +1,9 @@
 #include "widgets/ToolBar.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 
 namespace pictoday {
 
@@ -21,9 +23,11 @@ QToolButton* TToolBar::AddButton(const QIcon& picture, const QString& hint, bool
     button->setAccessibleName(hint);
     button->setAutoRaise(true);
     button->setCheckable(check);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(buttons_.empty() ? Qt::TabFocus : Qt::NoFocus);
+    button->installEventFilter(this);
     button->setGeometry(next_, 3, kButtonWidth, kButtonHeight);
     next_ += kButtonWidth;
+    buttons_.push_back(button);
     return button;
 }
 
@@ -36,6 +40,61 @@ void TToolBar::AddDivider(int width)
 void TToolBar::AddSeparator(int width)
 {
     next_ += width;
+}
+
+void TToolBar::MakeTabStop(QToolButton* button)
+{
+    for (QToolButton* other : buttons_)
+        other->setFocusPolicy(other == button ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool TToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto at = std::find(buttons_.begin(), buttons_.end(), watched);
+    if (at == buttons_.end())
+        return QWidget::eventFilter(watched, event);
+    const int count = int(buttons_.size());
+    const int index = int(at - buttons_.begin());
+    int target = -1;
+    int step = 1;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        target = index - 1;
+        step = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        target = index + 1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        step = -1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Space is the button's own; Return presses it as well, as in a
+        // desktop toolbar.
+        (*at)->click();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    // Round the ends, past buttons that cannot be pressed now.
+    for (int tries = 0; tries < count; ++tries, target += step) {
+        QToolButton* button = buttons_[std::size_t((target % count + count) % count)];
+        if (button->isEnabled() && button->isVisibleTo(this)) {
+            MakeTabStop(button);
+            button->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 void TToolBar::paintEvent(QPaintEvent*)

@@ -8,6 +8,9 @@ namespace pictoday {
 
 // A flat toolbar with etched lines along its top and bottom edges; buttons
 // are laid from the left after an indent, with dividers and separators.
+// For the keyboard it is one tab stop: the arrow keys (and Home, End) move
+// between its buttons, Space or Return presses the one with the focus. The
+// mouse never moves the focus into it.
 class TToolBar : public QWidget {
     Q_OBJECT
 public:
@@ -20,10 +23,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The button Tab lands on: the last one the keyboard moved to.
+    void MakeTabStop(QToolButton* button);
+
     int next_;
     std::vector<int> dividers_;
+    std::vector<QToolButton*> buttons_;
 };
 
 } // namespace pictoday

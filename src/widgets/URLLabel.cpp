@@ -1,6 +1,10 @@
 #include "widgets/URLLabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "widgets/Text.h"
 
@@ -39,6 +43,7 @@ TURLLabel::TURLLabel(const QString& caption, TURLType type, IShellOpen& shell, Q
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+    setFocusPolicy(Qt::TabFocus);
     SetColour(Qt::black);
 }
 
@@ -69,6 +74,31 @@ void TURLLabel::leaveEvent(QEvent* event)
 {
     SetColour(Qt::black);
     QLabel::leaveEvent(event);
+}
+
+void TURLLabel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        Open();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void TURLLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
 }
 
 void TURLLabel::mousePressEvent(QMouseEvent* event)

@@ -16,7 +16,8 @@ const char* URLPrefix(TURLType type);
 std::string URLTarget(const std::string& caption, TURLType type);
 
 // An underlined link label: blue while the pointer is over it, black
-// otherwise; a click hands its target to the shell.
+// otherwise. A click, or Return or Space once Tab has reached it, hands its
+// target to the shell.
 class TURLLabel : public QLabel {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void SetColour(const QColor& colour);
