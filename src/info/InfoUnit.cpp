@@ -44,9 +44,9 @@ TInfoForm::TInfoForm(IShellOpen& shell, QWidget* parent, const QIcon& icon) : QD
     Panel1 = new QFrame(TabSheet1);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setAutoFillBackground(true);
-    QPalette white = Panel1->palette();
-    white.setColor(QPalette::Window, white.color(QPalette::Base));
-    Panel1->setPalette(white);
+    // The palette's base (white on a light desktop), also after the desktop
+    // changes its palette.
+    Panel1->setBackgroundRole(QPalette::Base);
     auto* fill = new QVBoxLayout(TabSheet1);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(Panel1);

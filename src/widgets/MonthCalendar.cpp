@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QToolButton>
+
+#include "widgets/Contrast.h"
 
 namespace pictoday {
 
@@ -48,6 +51,7 @@ TMonthCalendar::TMonthCalendar(QWidget* parent) : QCalendarWidget(parent)
             RequestMonthInfo(year, month);
     });
     NameParts();
+    ColourWeekends();
 }
 
 void TMonthCalendar::SetToday(const QDate& today)
@@ -198,12 +202,22 @@ void TMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date)
     QCalendarWidget::paintCell(painter, rect, date);
     if (date != today_)
         return;
+    // Red where it stands out from the day's background, selected or not.
+    const QPalette& pal = palette();
+    const QColor behind = pal.color(date == selectedDate() ? QPalette::Highlight : QPalette::Base);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QColor(200, 0, 0), 1));
+    painter->setPen(QPen(Contrasting(QColor(200, 0, 0), {behind}, kMarkContrast), 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(QRectF(rect).adjusted(1.5, 0.5, -1.5, -0.5));
     painter->restore();
+}
+
+void TMonthCalendar::changeEvent(QEvent* event)
+{
+    QCalendarWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        ColourWeekends();
 }
 
 void TMonthCalendar::NameParts()
@@ -220,6 +234,21 @@ void TMonthCalendar::NameParts()
     for (const auto& part : parts)
         if (QWidget* widget = Part(this, part.object))
             widget->setAccessibleName(QLatin1String(part.name));
+}
+
+// The toolkit's weekend red reaches neither a light base (4:1) nor a dark one.
+void TMonthCalendar::ColourWeekends()
+{
+    const QPalette& pal = palette();
+    const QColor colour = Contrasting(
+        Qt::red, {pal.color(QPalette::Base), pal.color(QPalette::AlternateBase)}, kTextContrast);
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat format = weekdayTextFormat(day);
+        if (format.foreground().color() == colour)
+            continue;
+        format.setForeground(colour);
+        setWeekdayTextFormat(day, format);
+    }
 }
 
 TCalendarStyle::TCalendarStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}

@@ -13,6 +13,8 @@ namespace pictoday {
 // the cells share what there is, and a font too big for them is drawn
 // smaller inside the calendar.
 // Return or Enter on a day is the keyboard's click: it reports Click too.
+// Weekend days and the ring take colours that stand out from the palette's
+// backgrounds.
 class TMonthCalendar : public QCalendarWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void RequestMonthInfo(int year, int month);
@@ -36,6 +39,7 @@ private:
     void UseFont(const QFont& font);
     bool Fits(const QFont& font) const;
     void NameParts();
+    void ColourWeekends();
 
     QDate today_;
     bool created_ = false;

@@ -5,18 +5,41 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "widgets/Contrast.h"
+
 namespace pictoday {
 
 namespace {
 constexpr int kButtonWidth = 23;
 constexpr int kButtonHeight = 22;
+
+// A check button that is pressed shows it with a frame that stands out from
+// the bar whatever the palette; the style's own sunken look may not.
+class TToolButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!isChecked())
+            return;
+        const QPalette& pal = palette();
+        const QColor behind = parentWidget()->palette().color(parentWidget()->backgroundRole());
+        QPainter p(this);
+        p.setPen(Contrasting(pal.color(QPalette::Shadow), {behind}, kMarkContrast));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 } // namespace
 
 TToolBar::TToolBar(QWidget* parent, int indent) : QWidget(parent), next_(indent) {}
 
 QToolButton* TToolBar::AddButton(const QIcon& picture, const QString& hint, bool check)
 {
-    auto* button = new QToolButton(this);
+    auto* button = new TToolButton(this);
     button->setIcon(picture);
     button->setIconSize(QSize(16, 16));
     button->setToolTip(hint);

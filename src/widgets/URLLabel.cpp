@@ -1,11 +1,13 @@
 #include "widgets/URLLabel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include "widgets/Contrast.h"
 #include "widgets/Text.h"
 
 namespace pictoday {
@@ -44,7 +46,7 @@ TURLLabel::TURLLabel(const QString& caption, TURLType type, IShellOpen& shell, Q
     underlined.setUnderline(true);
     setFont(underlined);
     setFocusPolicy(Qt::TabFocus);
-    SetColour(Qt::black);
+    UpdateColour();
 }
 
 std::string TURLLabel::Target() const
@@ -57,22 +59,44 @@ void TURLLabel::Open()
     shell_.Open(Target(), ShellOwner::Desktop);
 }
 
-void TURLLabel::SetColour(const QColor& colour)
+void TURLLabel::UpdateColour()
 {
+    // What shows behind the label is its parent's background; the colours
+    // wanted are those the label would inherit, not the ones set here.
+    const QWidget* under = parentWidget();
+    const QPalette inherited = under ? under->palette() : QApplication::palette(this);
+    const QColor behind = inherited.color(under ? under->backgroundRole() : backgroundRole());
+    const QColor wanted = inherited.color(hovered_ ? QPalette::Link : QPalette::Text);
+    const QColor colour = Contrasting(wanted, {behind}, kTextContrast);
     QPalette pal = palette();
+    // Drawn in the one or the other, as the background it stands on asks.
     pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    colouring_ = true;
     setPalette(pal);
+    colouring_ = false;
+}
+
+void TURLLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // A new palette from the desktop, or a new parent, asks for new colours.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) &&
+        !colouring_)
+        UpdateColour();
 }
 
 void TURLLabel::enterEvent(QEnterEvent* event)
 {
-    SetColour(Qt::blue);
+    hovered_ = true;
+    UpdateColour();
     QLabel::enterEvent(event);
 }
 
 void TURLLabel::leaveEvent(QEvent* event)
 {
-    SetColour(Qt::black);
+    hovered_ = false;
+    UpdateColour();
     QLabel::leaveEvent(event);
 }
 

@@ -15,8 +15,10 @@ const char* URLPrefix(TURLType type);
 // holds the kind's prefix anywhere, otherwise the prefix and the caption.
 std::string URLTarget(const std::string& caption, TURLType type);
 
-// An underlined link label: blue while the pointer is over it, black
-// otherwise. A click, or Return or Space once Tab has reached it, hands its
+// An underlined link label: in the link colour while the pointer is over
+// it, in the text colour otherwise (black and blue on a light palette;
+// either made to stand out from the label's background whatever the
+// palette). A click, or Return or Space once Tab has reached it, hands its
 // target to the shell.
 class TURLLabel : public QLabel {
     Q_OBJECT
@@ -35,13 +37,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void SetColour(const QColor& colour);
+    void UpdateColour();
 
     TURLType type_;
     IShellOpen& shell_;
     bool pressed_ = false;
+    bool hovered_ = false;
+    bool colouring_ = false;
 };
 
 } // namespace pictoday

@@ -46,9 +46,10 @@ void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
     QTest::mouseClick(w, button, {}, w->rect().center());
 }
 
+// The colour the widget draws its text in.
 QColor TextColour(const QWidget* w)
 {
-    return w->palette().color(QPalette::WindowText);
+    return w->palette().color(w->foregroundRole());
 }
 
 } // namespace
@@ -106,14 +107,17 @@ TEST(LinkLabel, IsUnderlinedAndBlueOnlyUnderThePointer)
 {
     ShellOpenDouble shell;
     TURLLabel label(QStringLiteral("support@pictoday.example"), TURLType::utMailTo, shell);
-    EXPECT_TRUE(label.font().underline());
-    EXPECT_EQ(TextColour(&label), QColor(Qt::black));
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QApplication::sendEvent(&label, &enter);
-    EXPECT_EQ(TextColour(&label), QColor(Qt::blue));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&label, &leave);
-    EXPECT_EQ(TextColour(&label), QColor(Qt::black));
+    TInfoForm info(shell); // and as it stands in the About window
+    for (TURLLabel* link : {&label, info.URLLabel2}) {
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(TextColour(link), QColor(Qt::black));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(link, &enter);
+        EXPECT_EQ(TextColour(link), QColor(Qt::blue));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        EXPECT_EQ(TextColour(link), QColor(Qt::black));
+    }
     // An address is shown as it is, never as markup.
     label.setText(QStringLiteral("<b>a</b>&b@pictoday.example"));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
@@ -145,7 +149,7 @@ TEST(InfoWindow, HasItsLayoutAndNoTextIsCutOff)
     EXPECT_EQ(form.PageControl1->tabText(0), "About...");
     EXPECT_EQ(form.Panel1->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(form.Panel1->size(), form.TabSheet1->size());
-    EXPECT_EQ(form.Panel1->palette().color(QPalette::Window), form.palette().color(QPalette::Base));
+    EXPECT_EQ(form.Panel1->backgroundRole(), QPalette::Base);
 
     EXPECT_EQ(form.Label1->text(), "Pictoday");
     EXPECT_TRUE(form.Label1->font().bold());
