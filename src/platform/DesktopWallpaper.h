@@ -4,7 +4,9 @@
 namespace pictoday {
 
 // The system's "set the desktop wallpaper" call. A null path gives the
-// desktop its default back. True only when the system reports success.
+// desktop its default back. True when the system has taken it: shown, or,
+// where the desktop answers later or is not up yet, on its way, without the
+// caller waiting; false when nothing could apply it.
 class IDesktopWallpaper {
 public:
     virtual ~IDesktopWallpaper() = default;

@@ -6,67 +6,23 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "FakeDesktop.h"
 #include "Helpers.h"
+#include "platform/wallpaper/BackEnds.h"
 #include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 namespace {
 
-// Runs a stand-in for as long as the object lives.
-class FakeDesktop {
-public:
-    explicit FakeDesktop(const QStringList& arguments)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(PICTODAY_FAKE_DESKTOP), arguments);
-        while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
-            process_.waitForReadyRead(-1);
-        ready_ = process_.readLine().trimmed() == "ready";
-    }
-    ~FakeDesktop()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-        process_.waitForFinished(-1);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    QProcess process_;
-    bool ready_ = false;
-};
-
 std::string Awkward(const TempDir& dir)
 {
     return dir / kAwkwardName;
-}
-
-// Runs the event loop until no apply waits for its desktop any more; false
-// when one still waits after capMs.
-bool RetriesSettle(int capMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!WallpaperRetryPending() || clock.elapsed() > capMs)
-            loop.quit();
-    });
-    tick.start(20);
-    loop.exec();
-    return !WallpaperRetryPending();
 }
 
 class BusTest : public ::testing::Test {
@@ -79,7 +35,7 @@ protected:
     void TearDown() override
     {
         ForceWallpaperBackEnd("");
-        SetWallpaperRetryTimes(0, 0);
+        wallpaper::CurrentWaitPlan() = {};
     }
 };
 
@@ -123,6 +79,7 @@ TEST_P(PlasmaVersions, EveryDesktopGetsThePictureInTheRightPlugin)
     ForceWallpaperBackEnd("kde");
     const std::string path = Awkward(dir_);
     ASSERT_TRUE(ApplyDesktopWallpaper(p.withPath ? std::optional(path) : std::nullopt, p.style));
+    ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
 
     const QJsonArray desktops = LastRun();
     ASSERT_EQ(desktops.size(), 3);
@@ -169,6 +126,7 @@ TEST_F(Plasma, NamesThatAreNotUtf8ReachTheShellAsTheirBytes)
     ForceWallpaperBackEnd("kde");
     const std::string path = dir_ / "caf\xe9 \xff.bmp";
     ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred));
+    ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
     const QJsonArray desktops = LastRun();
     ASSERT_EQ(desktops.size(), 1);
     const QString image = desktops[0]
@@ -181,13 +139,14 @@ TEST_F(Plasma, NamesThatAreNotUtf8ReachTheShellAsTheirBytes)
     EXPECT_EQ(QByteArray::fromPercentEncoding(image.mid(7).toLatin1()).toStdString(), path);
 }
 
-TEST_F(Plasma, FailingScriptOrNoShellIsAFailure)
+TEST_F(Plasma, AShellThatRefusesTheScriptIsAFailure)
 {
-    ForceWallpaperBackEnd("kde");
-    EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no shell running";
-    FakeDesktop shell({"plasma", QString::fromStdString(log_), "6.1.0", "0"});
+    FakeDesktop shell({"plasma", QString::fromStdString(log_), "6.1.0", "-1"});
     ASSERT_TRUE(shell.ready());
-    EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no desktop to set";
+    ForceWallpaperBackEnd("kde");
+    ASSERT_TRUE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred));
+    EXPECT_EQ(Settled(), WallpaperApplyState::Failed);
+    EXPECT_EQ(WallpaperApplyTries(), 1) << "a refusal is not asked again";
 }
 
 TEST_F(Plasma, AShellStillStartingGetsThePictureOnceItHasDesktops)
@@ -196,9 +155,9 @@ TEST_F(Plasma, AShellStillStartingGetsThePictureOnceItHasDesktops)
     FakeDesktop shell({"plasma", QString::fromStdString(log_), "5.27.5", "2", "700"});
     ASSERT_TRUE(shell.ready());
     ForceWallpaperBackEnd("kde");
-    EXPECT_FALSE(ApplyDesktopWallpaper("/pics/sea.png", WallpaperStyle::Tiled));
-    EXPECT_TRUE(WallpaperRetryPending());
-    ASSERT_TRUE(RetriesSettle());
+    ASSERT_TRUE(ApplyDesktopWallpaper("/pics/sea.png", WallpaperStyle::Tiled));
+    ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
+    EXPECT_GT(WallpaperApplyTries(), 1);
 
     const QJsonArray desktops = LastRun();
     ASSERT_EQ(desktops.size(), 2);
@@ -216,6 +175,7 @@ TEST_F(Plasma, FoundByItsBusNameWhenTheSessionSaysNothing)
     ASSERT_TRUE(shell.ready());
     ForceWallpaperBackEnd("");
     ASSERT_TRUE(ApplyDesktopWallpaper("/pics/sea.png", WallpaperStyle::Centred));
+    ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
     ASSERT_EQ(LastRun().size(), 1);
 }
 
@@ -243,6 +203,8 @@ protected:
                                   "/backdrop/screen0/monitorHDMI-1/workspace0"};
 };
 
+// Only what is not so already is changed, and a reset takes back only the
+// two properties this program writes: xfdesktop redraws on each change.
 TEST_F(Xfce, EveryWorkspaceGetsThePathAndStyleThenResets)
 {
     FakeDesktop xfconf({"xfconf", "workspaces"});
@@ -250,10 +212,19 @@ TEST_F(Xfce, EveryWorkspaceGetsThePathAndStyleThenResets)
     ForceWallpaperBackEnd("xfce");
     TempDir dir;
     const std::string path = Awkward(dir);
+    auto changes = [&xfconf, seen = qsizetype(0)]() mutable {
+        const QStringList calls = xfconf.Calls();
+        QStringList latest = calls.mid(seen);
+        seen = calls.size();
+        latest.removeAll("GetAllProperties");
+        return latest;
+    };
 
-    for (const auto& [style, code] :
-         {std::pair{WallpaperStyle::Centred, 1}, {WallpaperStyle::Tiled, 2}}) {
+    for (const auto& [style, code, expected] : {std::tuple{WallpaperStyle::Centred, 1, 6},
+                                                {WallpaperStyle::Tiled, 2, 3},
+                                                {WallpaperStyle::Tiled, 2, 0}}) {
         ASSERT_TRUE(ApplyDesktopWallpaper(path, style));
+        ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
         const QVariantMap properties = Desktop();
         for (const QString& folder : folders_) {
             const QVariant image = properties.value(folder + "/last-image");
@@ -264,31 +235,43 @@ TEST_F(Xfce, EveryWorkspaceGetsThePathAndStyleThenResets)
             EXPECT_EQ(imageStyle.toInt(), code) << folder.toStdString();
             EXPECT_EQ(properties.value(folder + "/color-style").toInt(), 0);
         }
+        EXPECT_EQ(changes().size(), expected) << "style " << code;
     }
 
-    ASSERT_TRUE(ApplyDesktopWallpaper(std::nullopt, WallpaperStyle::Centred));
-    const QVariantMap properties = Desktop();
-    for (const QString& folder : folders_) {
-        EXPECT_FALSE(properties.contains(folder + "/last-image")) << folder.toStdString();
-        EXPECT_FALSE(properties.contains(folder + "/image-style")) << folder.toStdString();
-        EXPECT_TRUE(properties.contains(folder + "/color-style")) << folder.toStdString();
+    // Twice: the second finds the default already there and changes nothing.
+    for (const int expected : {6, 0}) {
+        ASSERT_TRUE(ApplyDesktopWallpaper(std::nullopt, WallpaperStyle::Centred));
+        ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
+        const QStringList made = changes();
+        EXPECT_EQ(made.size(), expected);
+        EXPECT_EQ(made.count("ResetProperty"), made.size());
+        const QVariantMap properties = Desktop();
+        for (const QString& folder : folders_) {
+            EXPECT_FALSE(properties.contains(folder + "/last-image")) << folder.toStdString();
+            EXPECT_FALSE(properties.contains(folder + "/image-style")) << folder.toStdString();
+            EXPECT_TRUE(properties.contains(folder + "/color-style")) << folder.toStdString();
+        }
+        EXPECT_TRUE(properties.value("/backdrop/single-workspace-mode").toBool());
+        EXPECT_EQ(properties.value("/desktop-icons/style").toInt(), 2);
     }
-    EXPECT_TRUE(properties.value("/backdrop/single-workspace-mode").toBool());
-    EXPECT_EQ(properties.value("/desktop-icons/style").toInt(), 2);
 }
 
-TEST_F(Xfce, NothingToSetIsAFailure)
+// Not up yet is waited for; a value D-Bus cannot carry is refused at once.
+TEST_F(Xfce, NotUpYetWaitsAndARefusalIsFinal)
 {
     ForceWallpaperBackEnd("xfce");
-    EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no Xfconf";
+    ASSERT_TRUE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no Xfconf";
+    EXPECT_EQ(CurrentWallpaperApply(), WallpaperApplyState::Pending);
     {
         FakeDesktop xfconf({"xfconf", "none"});
         ASSERT_TRUE(xfconf.ready());
-        EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no workspace";
+        ASSERT_TRUE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no workspace";
+        EXPECT_EQ(CurrentWallpaperApply(), WallpaperApplyState::Pending);
     }
     FakeDesktop xfconf({"xfconf", "workspaces"});
     ASSERT_TRUE(xfconf.ready());
     EXPECT_FALSE(ApplyDesktopWallpaper("/not-utf8-\xff.png", WallpaperStyle::Centred));
+    EXPECT_EQ(CurrentWallpaperApply(), WallpaperApplyState::Failed);
     EXPECT_EQ(Desktop().value(folders_[0] + "/last-image").toString(), "/old.png");
 }
 
@@ -301,14 +284,11 @@ TEST_F(Xfce, AFirstLogonWaitsForTheDesktopToWriteItsFolders)
     const std::string first = dir / "first.bmp";
     const std::string path = Awkward(dir);
 
-    // A refusal is final; a desktop that is not ready yet is asked again, and
-    // only the newest picture is.
-    EXPECT_FALSE(ApplyDesktopWallpaper("/not-utf8-\xff.png", WallpaperStyle::Centred));
-    EXPECT_FALSE(WallpaperRetryPending()) << "a name D-Bus cannot carry is not retried";
-    EXPECT_FALSE(ApplyDesktopWallpaper(first, WallpaperStyle::Centred));
-    EXPECT_TRUE(WallpaperRetryPending());
-    EXPECT_FALSE(ApplyDesktopWallpaper(path, WallpaperStyle::Tiled));
-    ASSERT_TRUE(RetriesSettle());
+    // Only the newest picture waits.
+    ASSERT_TRUE(ApplyDesktopWallpaper(first, WallpaperStyle::Centred));
+    EXPECT_EQ(CurrentWallpaperApply(), WallpaperApplyState::Pending);
+    ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Tiled));
+    ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
 
     const QVariantMap properties = Desktop();
     for (const QString& folder : folders_) {
@@ -316,15 +296,6 @@ TEST_F(Xfce, AFirstLogonWaitsForTheDesktopToWriteItsFolders)
             << folder.toStdString();
         EXPECT_EQ(properties.value(folder + "/image-style").toInt(), 2) << folder.toStdString();
     }
-}
-
-TEST_F(Xfce, ADesktopThatNeverComesIsGivenUp)
-{
-    SetWallpaperRetryTimes(20, 400);
-    ForceWallpaperBackEnd("xfce");
-    EXPECT_FALSE(ApplyDesktopWallpaper("/x.png", WallpaperStyle::Centred)) << "no Xfconf";
-    EXPECT_TRUE(WallpaperRetryPending());
-    EXPECT_TRUE(RetriesSettle(20000));
 }
 
 } // namespace

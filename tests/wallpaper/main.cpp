@@ -9,13 +9,14 @@
 #include "platform/wallpaper/DesktopPicker.h"
 
 // `wallpaper_tests --apply BACKEND PATH|@FILE|- centred|tiled [PEAK_FILE]`
-// applies once and exits 0 (applied at once) or 1 (not), so a test can run a
-// back end under an environment of its own, GSettings' being fixed at a
-// process's first use. A desktop that is not ready yet is given its retries
-// before the exit. @FILE gives the path as the bytes of that file, for a path
-// that is not UTF-8 (arguments pass through QString). PEAK_FILE receives the
-// process's peak resident memory ("VmHWM:" of /proc/self/status), which,
-// unlike the rusage of a spawned child, counts nothing of the parent's.
+// applies once and exits 0 (applied) or 1 (not), so a test can run a back
+// end under an environment of its own, GSettings' being fixed at a process's
+// first use. It waits as long as the apply does: for the desktop's answer,
+// and for a desktop that is not ready yet. @FILE gives the path as the bytes
+// of that file, for a path that is not UTF-8 (arguments pass through
+// QString). PEAK_FILE receives the process's peak resident memory ("VmHWM:"
+// of /proc/self/status), which, unlike the rusage of a spawned child, counts
+// nothing of the parent's.
 int main(int argc, char** argv)
 {
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--apply") == 0) {
@@ -30,15 +31,18 @@ int main(int argc, char** argv)
         }
         const auto style = std::strcmp(argv[4], "tiled") == 0 ? pictoday::WallpaperStyle::Tiled
                                                               : pictoday::WallpaperStyle::Centred;
-        const bool applied = pictoday::ApplyDesktopWallpaper(path, style);
+        using pictoday::WallpaperApplyState;
+        const bool taken = pictoday::ApplyDesktopWallpaper(path, style);
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [] {
-            if (!pictoday::WallpaperRetryPending())
+            if (pictoday::CurrentWallpaperApply() != WallpaperApplyState::Pending)
                 QCoreApplication::quit();
         });
         tick.start(50);
-        if (pictoday::WallpaperRetryPending())
+        if (pictoday::CurrentWallpaperApply() == WallpaperApplyState::Pending)
             app.exec();
+        const bool applied =
+            taken && pictoday::CurrentWallpaperApply() == WallpaperApplyState::Applied;
         if (argc == 6) {
             std::ifstream status("/proc/self/status");
             std::ofstream peak(argv[5]);

@@ -8,17 +8,21 @@ namespace pictoday {
 enum class WallpaperStyle { Centred, Tiled };
 
 // Applies through the running desktop; no path (or an empty one) restores
-// the desktop's default. False when nothing could apply it, or when the
-// picture's file stopped answering (the root window of plain X11 then gets
-// it should it still arrive). Never throws.
-// A desktop still starting up (the first seconds of a logon) is tried again
-// from the event loop for a while; the next call drops any such retry.
+// the desktop's default. A desktop service is sent the picture and answers
+// from the event loop; one not up yet (the first seconds of a logon) gets it
+// as soon as it gives word that it is ready, however late that is. The next
+// call drops an apply still on its way. True when the desktop has been given
+// it or will be; false when nothing could apply it (no desktop known, a
+// value it cannot carry, a refusal at once), or when the picture's file
+// stopped answering (the root window of plain X11 then gets it should it
+// still arrive). Never throws.
 bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style);
 
-// For tests: whether a retry is waiting, and how long retries go on (ms; the
-// first pause and the total). Zero or less restores the defaults.
-bool WallpaperRetryPending();
-void SetWallpaperRetryTimes(int firstDelayMs, int giveUpAfterMs);
+// For tests: where the newest apply stands, and how many times it has been
+// tried.
+enum class WallpaperApplyState { None, Pending, Applied, Failed };
+WallpaperApplyState CurrentWallpaperApply();
+int WallpaperApplyTries();
 
 // For tests: force one back end by name ("gnome", "cinnamon", "mate", "kde",
 // "xfce", "sway", "x11") or "" for detection. An unknown name applies nothing.

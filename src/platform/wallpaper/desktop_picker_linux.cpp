@@ -12,16 +12,15 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QElapsedTimer>
-#include <QPointer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include "platform/PlainText.h"
 #include "platform/user_folders.h"
 #include "platform/wallpaper/BackEnds.h"
 #include "platform/wallpaper/DesktopPicker.h"
+#include "platform/wallpaper/desktop_wait.h"
 
 namespace pictoday {
 
@@ -76,6 +75,15 @@ bool ServiceNotUpYet(std::string_view errorName)
            errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
            errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
            errorName == "org.freedesktop.DBus.Error.Spawn.ChildExited";
+}
+
+bool NoAnswerInTime(std::string_view errorName)
+{
+    // Ours after the call's timeout, or the bus's when the service went away
+    // without answering or took too long to start.
+    return errorName == "org.freedesktop.DBus.Error.NoReply" ||
+           errorName == "org.freedesktop.DBus.Error.Timeout" ||
+           errorName == "org.freedesktop.DBus.Error.TimedOut";
 }
 
 std::string ChooseBackEnd(const SessionHints& hints)
@@ -167,87 +175,132 @@ std::string Absolute(const std::string& path)
     return cwd + (cwd.back() == '/' ? "" : "/") + path;
 }
 
-// At most one apply waits for its desktop: the newest. Lives on the thread
-// of the event loop, as every apply does.
-struct Retry {
-    std::shared_ptr<wallpaper::BackEnd> backEnd;
+using Outcome = wallpaper::BackEnd::Outcome;
+
+// At most one apply is under way or waits for its desktop: the newest. Lives
+// on the thread of the event loop, as every apply does; a child of the
+// application, so what is left of it goes before the event loop does.
+struct Job final : QObject {
+    Job(std::unique_ptr<wallpaper::BackEnd> backEnd, std::optional<std::string> target,
+        WallpaperStyle style)
+        : QObject(QCoreApplication::instance()), backEnd(std::move(backEnd)),
+          target(std::move(target)), style(style)
+    {
+    }
+    std::unique_ptr<wallpaper::BackEnd> backEnd;
     std::optional<std::string> target;
-    WallpaperStyle style = WallpaperStyle::Centred;
-    QElapsedTimer since;
-    int delayMs = 0;
+    WallpaperStyle style;
+    std::unique_ptr<wallpaper::DesktopWait> wait;
+    int tries = 0;
+    bool sending = false;
+    bool starting = false;
+    // Word from the desktop while a try was on its way: that try may have
+    // seen the desktop as it was before.
+    bool wokenWhileSending = false;
+    std::optional<Outcome> early; // given before Start returned
 };
 
-wallpaper::RetryPlan retryPlan;
-std::optional<Retry> pending;
-QPointer<QTimer> retryTimer;
+Job* job = nullptr;
+WallpaperApplyState lastState = WallpaperApplyState::None;
+int lastTries = 0;
 
-void DropRetry()
+// Deleting a back end drops its calls, so a replaced apply sends nothing more.
+void DropJob()
 {
-    pending.reset();
-    if (retryTimer)
-        retryTimer->stop();
+    delete job;
+    job = nullptr;
 }
 
-void TryAgain();
+bool Conclude(Job* j, Outcome outcome, bool fromReply);
 
-void ScheduleRetry()
+// Starts one try; false when it failed before Start returned.
+bool Try(Job* j)
 {
-    const qint64 left = retryPlan.giveUpAfterMs - pending->since.elapsed();
-    if (left <= 0 || !QCoreApplication::instance()) {
-        DropRetry();
-        return;
-    }
-    if (!retryTimer) {
-        // Owned by the application, so it goes before the event loop does.
-        retryTimer = new QTimer(QCoreApplication::instance());
-        retryTimer->setSingleShot(true);
-        QObject::connect(retryTimer, &QTimer::timeout, TryAgain);
-    }
-    retryTimer->start(static_cast<int>(std::min<qint64>(pending->delayMs, left)));
-    pending->delayMs = std::min(pending->delayMs * 2, retryPlan.longestDelayMs);
-}
-
-void TryAgain()
-{
-    if (!pending)
-        return;
-    bool applied = false;
+    j->sending = true;
+    j->wokenWhileSending = false;
+    lastTries = ++j->tries;
+    j->starting = true;
     try {
-        applied = pending->backEnd->Apply(pending->target, pending->style);
+        j->backEnd->Start(j->target, j->style, [j](Outcome outcome) {
+            if (j != job)
+                return;
+            if (j->starting)
+                j->early = outcome;
+            else
+                Conclude(j, outcome, true);
+        });
     } catch (...) {
+        j->early = Outcome::Failed;
     }
-    if (applied || !pending->backEnd->NotReady())
-        DropRetry();
+    j->starting = false;
+    if (j->early) {
+        const Outcome outcome = *j->early;
+        j->early.reset();
+        return Conclude(j, outcome, false);
+    }
+    return true;
+}
+
+void Wake(Job* j)
+{
+    if (j != job)
+        return;
+    if (j->sending)
+        j->wokenWhileSending = true;
     else
-        ScheduleRetry();
+        Try(j);
+}
+
+bool Conclude(Job* j, Outcome outcome, bool fromReply)
+{
+    j->sending = false;
+    if (outcome != Outcome::NotReady) {
+        lastState = outcome == Outcome::Applied ? WallpaperApplyState::Applied
+                                                : WallpaperApplyState::Failed;
+        job = nullptr;
+        // From within the back end's own reply, it goes once that returns.
+        if (fromReply)
+            j->deleteLater();
+        else
+            delete j;
+        return outcome == Outcome::Applied;
+    }
+    if (!j->wait)
+        j->wait =
+            std::make_unique<wallpaper::DesktopWait>(j->backEnd->Readiness(), [j] { Wake(j); });
+    else if (j->wokenWhileSending)
+        return Try(j);
+    else
+        j->wait->StillNotReady(j->backEnd->Readiness());
+    return true;
 }
 
 } // namespace
 
 void ForceWallpaperBackEnd(const std::string& name)
 {
-    DropRetry();
+    DropJob();
     std::lock_guard lock(forcedLock);
     forcedName = name;
     forced = !name.empty();
 }
 
-bool WallpaperRetryPending()
+WallpaperApplyState CurrentWallpaperApply()
 {
-    return pending.has_value();
+    return job ? WallpaperApplyState::Pending : lastState;
 }
 
-void SetWallpaperRetryTimes(int firstDelayMs, int giveUpAfterMs)
+int WallpaperApplyTries()
 {
-    const wallpaper::RetryPlan defaults;
-    retryPlan.firstDelayMs = firstDelayMs > 0 ? firstDelayMs : defaults.firstDelayMs;
-    retryPlan.giveUpAfterMs = giveUpAfterMs > 0 ? giveUpAfterMs : defaults.giveUpAfterMs;
+    return lastTries;
 }
 
 bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style)
 {
-    // A newer picture replaces whatever was still waiting for the desktop.
-    DropRetry();
+    // A newer picture replaces whatever was still on its way to the desktop.
+    DropJob();
+    lastState = WallpaperApplyState::None;
+    lastTries = 0;
     try {
         std::string name;
         {
@@ -271,20 +324,14 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
             };
             name = wallpaper::ChooseBackEnd(hints);
         }
-        std::shared_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);
-        if (!backEnd)
+        std::unique_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);
+        if (!backEnd || !QCoreApplication::instance())
             return false;
         std::optional<std::string> target;
         if (path && !path->empty())
             target = Absolute(*path);
-        if (backEnd->Apply(target, style))
-            return true;
-        if (backEnd->NotReady()) {
-            pending = Retry{std::move(backEnd), target, style, {}, retryPlan.firstDelayMs};
-            pending->since.start();
-            ScheduleRetry();
-        }
-        return false;
+        job = new Job(std::move(backEnd), std::move(target), style);
+        return Try(job);
     } catch (...) {
         return false;
     }

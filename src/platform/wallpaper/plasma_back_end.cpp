@@ -1,6 +1,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
@@ -11,6 +12,7 @@ namespace pictoday::wallpaper {
 
 namespace {
 
+constexpr const char* kService = "org.kde.plasmashell";
 constexpr const char* kNoDesktop = "no desktop to set";
 
 // Plasma 6.6 moved tiling out of the image plugin into org.kde.tiled; the
@@ -55,33 +57,59 @@ QString Script(const std::optional<QString>& url, WallpaperStyle style)
 
 class PlasmaBackEnd final : public BackEnd {
 public:
-    bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
+    void Start(const std::optional<std::string>& path, WallpaperStyle style, Done done) override
     {
-        notReady_ = false;
+        busy_ = false;
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return false;
+        if (!bus.isConnected()) {
+            done(Outcome::Failed);
+            return;
+        }
         std::optional<QString> url;
         if (path)
             // Encoded from the bytes, so a name that is not UTF-8 still names its file.
             url = QString::fromLatin1("file://" +
                                       QByteArray::fromStdString(*path).toPercentEncoding("/"));
-        QDBusMessage call = QDBusMessage::createMethodCall("org.kde.plasmashell", "/PlasmaShell",
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, "/PlasmaShell",
                                                            "org.kde.PlasmaShell", "evaluateScript");
         call << Script(url, style);
-        // The shell answers a failing script with an error reply.
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            // A shell just started has no desktops for a moment.
-            notReady_ = ServiceNotUpYet(reply.errorName().toStdString()) ||
-                        reply.errorMessage().contains(QLatin1String(kNoDesktop));
-        return reply.type() == QDBusMessage::ReplyMessage;
+        delete watcher_;
+        watcher_ =
+            new QDBusPendingCallWatcher(bus.asyncCall(call, CurrentWaitPlan().callTimeoutMs));
+        QObject::connect(watcher_, &QDBusPendingCallWatcher::finished, watcher_,
+                         [this, done = std::move(done)] {
+                             const QDBusMessage reply = watcher_->reply();
+                             watcher_->deleteLater();
+                             watcher_ = nullptr;
+                             done(Judge(reply));
+                         });
     }
 
-    bool NotReady() const override { return notReady_; }
+    ~PlasmaBackEnd() override { delete watcher_; }
+
+    // A shell that is up says nothing when it has made its desktops.
+    ReadyWhen Readiness() const override
+    {
+        ReadyWhen when;
+        when.busName = kService;
+        when.askAgainWhileUp = busy_;
+        return when;
+    }
 
 private:
-    bool notReady_ = false;
+    // The shell answers a failing script with an error reply.
+    Outcome Judge(const QDBusMessage& reply)
+    {
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return Outcome::Applied;
+        const std::string error = reply.errorName().toStdString();
+        // A shell just started has no desktops for a moment.
+        busy_ = NoAnswerInTime(error) || reply.errorMessage().contains(QLatin1String(kNoDesktop));
+        return busy_ || ServiceNotUpYet(error) ? Outcome::NotReady : Outcome::Failed;
+    }
+
+    QDBusPendingCallWatcher* watcher_ = nullptr;
+    bool busy_ = false;
 };
 
 } // namespace

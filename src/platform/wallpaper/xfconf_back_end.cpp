@@ -1,11 +1,14 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <deque>
 
 #include "platform/wallpaper/BackEnds.h"
 
@@ -17,7 +20,7 @@ const QString kService = QStringLiteral("org.xfce.Xfconf");
 const QString kPath = QStringLiteral("/org/xfce/Xfconf");
 const QString kInterface = QStringLiteral("org.xfce.Xfconf");
 const QString kChannel = QStringLiteral("xfce4-desktop");
-constexpr int kTimeoutMs = 3000;
+constexpr const char* kNotFound = "org.xfce.Xfconf.Error.PropertyNotFound";
 
 // xfdesktop keeps one folder per monitor and workspace:
 // /backdrop/screen0/monitorHDMI-1/workspace0/last-image.
@@ -44,79 +47,157 @@ QStringList WorkspaceFolders(const QStringList& properties)
     return folders;
 }
 
-class XfconfBackEnd final : public BackEnd {
-public:
-    bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
-    {
-        notReady_ = false;
-        // A D-Bus string holds UTF-8 only; another name would reach another file.
-        const QString picture = path ? QString::fromUtf8(*path) : QString();
-        if (path && picture.toStdString() != *path)
-            return false;
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return false;
-        QDBusMessage list = Call("GetAllProperties");
-        list << kChannel << QStringLiteral("/backdrop");
-        const QDBusMessage listed = bus.call(list, QDBus::Block, kTimeoutMs);
-        // At a first logon the settings service answers before the desktop has
-        // written its /backdrop folders (an error for a missing property, or
-        // none of them); whatever it writes first is then ours to replace.
-        if (listed.type() == QDBusMessage::ErrorMessage) {
-            const std::string error = listed.errorName().toStdString();
-            notReady_ = ServiceNotUpYet(error) ||
-                        error == "org.xfce.Xfconf.Error.PropertyNotFound" ||
-                        error == "org.xfce.Xfconf.Error.InvalidChannel";
-            return false;
-        }
-        if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
-            return false;
-        const QVariantMap properties = qdbus_cast<QVariantMap>(listed.arguments().constFirst());
-        const QStringList folders = WorkspaceFolders(properties.keys());
-        if (folders.isEmpty()) {
-            notReady_ = true;
-            return false;
-        }
+QDBusMessage Call(const char* method)
+{
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, QString::fromLatin1(method));
+}
 
-        bool ok = true;
-        for (const QString& folder : folders) {
-            const QString image = folder + QStringLiteral("/last-image");
-            const QString imageStyle = folder + QStringLiteral("/image-style");
-            if (path) {
-                ok = Set(bus, image, QVariant(picture)) && ok;
-                ok = Set(bus, imageStyle, QVariant(style == WallpaperStyle::Tiled ? 2 : 1)) && ok;
-            } else {
-                ok = Reset(bus, image) && ok;
-                ok = Reset(bus, imageStyle) && ok;
+bool Holds(const QVariantMap& properties, const QString& name, const QVariant& value)
+{
+    const auto found = properties.constFind(name);
+    return found != properties.cend() && found->metaType() == value.metaType() && *found == value;
+}
+
+// The calls that bring every workspace to the picture, or back to the
+// desktop's default: only properties that are not so already, and on a reset
+// only the two this program writes, so xfdesktop redraws no more than needed.
+std::deque<QDBusMessage> Changes(const QVariantMap& properties, const QStringList& folders,
+                                 const std::optional<QString>& picture, WallpaperStyle style)
+{
+    std::deque<QDBusMessage> calls;
+    for (const QString& folder : folders) {
+        const QString image = folder + QStringLiteral("/last-image");
+        const QString imageStyle = folder + QStringLiteral("/image-style");
+        if (picture) {
+            const QVariant code(style == WallpaperStyle::Tiled ? 2 : 1);
+            for (const auto& [property, value] :
+                 {std::pair{image, QVariant(*picture)}, std::pair{imageStyle, code}}) {
+                if (Holds(properties, property, value))
+                    continue;
+                QDBusMessage call = Call("SetProperty");
+                call << kChannel << property << QVariant::fromValue(QDBusVariant(value));
+                calls.push_back(call);
+            }
+        } else {
+            for (const QString& property : {image, imageStyle}) {
+                if (!properties.contains(property))
+                    continue;
+                QDBusMessage call = Call("ResetProperty");
+                call << kChannel << property << false;
+                calls.push_back(call);
             }
         }
-        return ok;
+    }
+    return calls;
+}
+
+class XfconfBackEnd final : public BackEnd {
+public:
+    void Start(const std::optional<std::string>& path, WallpaperStyle style, Done done) override
+    {
+        busy_ = false;
+        // A D-Bus string holds UTF-8 only; another name would reach another file.
+        std::optional<QString> picture;
+        if (path) {
+            picture = QString::fromUtf8(*path);
+            if (picture->toStdString() != *path) {
+                done(Outcome::Failed);
+                return;
+            }
+        }
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            done(Outcome::Failed);
+            return;
+        }
+        done_ = std::move(done);
+        QDBusMessage list = Call("GetAllProperties");
+        list << kChannel << QStringLiteral("/backdrop");
+        Send(list, [this, picture, style](const QDBusMessage& listed) {
+            // At a first logon the settings service answers before the desktop
+            // has written its /backdrop folders (an error for a missing
+            // property, or none of them); whatever it writes first is then
+            // ours to replace.
+            if (listed.type() == QDBusMessage::ErrorMessage) {
+                const std::string error = listed.errorName().toStdString();
+                if (error == kNotFound || error == "org.xfce.Xfconf.Error.InvalidChannel")
+                    return Finish(Outcome::NotReady);
+                return Failed(listed);
+            }
+            if (listed.arguments().isEmpty())
+                return Finish(Outcome::Failed);
+            const QVariantMap properties = qdbus_cast<QVariantMap>(listed.arguments().constFirst());
+            const QStringList folders = WorkspaceFolders(properties.keys());
+            if (folders.isEmpty())
+                return Finish(Outcome::NotReady);
+            changes_ = Changes(properties, folders, picture, style);
+            Next();
+        });
     }
 
-    bool NotReady() const override { return notReady_; }
+    ReadyWhen Readiness() const override
+    {
+        // xfdesktop writes its folders through the settings service, which
+        // tells every change of the channel.
+        ReadyWhen when;
+        when.busName = kService.toStdString();
+        when.signalPath = kPath.toStdString();
+        when.signalInterface = kInterface.toStdString();
+        when.signalName = "PropertyChanged";
+        when.signalArg0 = kChannel.toStdString();
+        when.askAgainWhileUp = busy_;
+        return when;
+    }
 
 private:
-    static QDBusMessage Call(const char* method)
+    // One change at a time, each once the last is answered.
+    void Next()
     {
-        return QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                              QString::fromLatin1(method));
+        if (changes_.empty())
+            return Finish(Outcome::Applied);
+        const QDBusMessage call = changes_.front();
+        changes_.pop_front();
+        const bool reset = call.member() == QLatin1String("ResetProperty");
+        Send(call, [this, reset](const QDBusMessage& reply) {
+            // Gone since it was listed: as good as reset.
+            if (reply.type() == QDBusMessage::ErrorMessage &&
+                !(reset && reply.errorName() == QLatin1String(kNotFound)))
+                return Failed(reply);
+            Next();
+        });
     }
 
-    static bool Set(QDBusConnection& bus, const QString& property, const QVariant& value)
+    void Send(const QDBusMessage& call, std::function<void(const QDBusMessage&)> then)
     {
-        QDBusMessage call = Call("SetProperty");
-        call << kChannel << property << QVariant::fromValue(QDBusVariant(value));
-        return bus.call(call, QDBus::Block, kTimeoutMs).type() == QDBusMessage::ReplyMessage;
+        auto* watcher = new QDBusPendingCallWatcher(
+            QDBusConnection::sessionBus().asyncCall(call, CurrentWaitPlan().callTimeoutMs),
+            &calls_);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &calls_,
+                         [watcher, then = std::move(then)] {
+                             watcher->deleteLater();
+                             then(watcher->reply());
+                         });
     }
 
-    static bool Reset(QDBusConnection& bus, const QString& property)
+    void Failed(const QDBusMessage& reply)
     {
-        QDBusMessage call = Call("ResetProperty");
-        call << kChannel << property << false;
-        return bus.call(call, QDBus::Block, kTimeoutMs).type() == QDBusMessage::ReplyMessage;
+        const std::string error = reply.errorName().toStdString();
+        busy_ = NoAnswerInTime(error);
+        changes_.clear();
+        Finish(busy_ || ServiceNotUpYet(error) ? Outcome::NotReady : Outcome::Failed);
     }
 
-    bool notReady_ = false;
+    void Finish(Outcome outcome)
+    {
+        Done done = std::move(done_);
+        done_ = nullptr;
+        if (done)
+            done(outcome);
+    }
+
+    QObject calls_; // owns the calls on their way; deleting it drops them
+    Done done_;
+    std::deque<QDBusMessage> changes_;
+    bool busy_ = false;
 };
 
 } // namespace
