@@ -1,47 +1,73 @@
 #!/usr/bin/env bash
 # A desktop settings service that holds every call does not hold the window:
 # the main window is up while the service still holds the program's first
-# call, and that very call's answer, given only then, brings today's picture.
+# call. On XFCE that very call's answer, given only then, brings today's
+# picture; on MATE (GSettings through dconf) the program also ends cleanly
+# while dconf's service still holds its write.
 #
 #   tests/sandbox --display -- tests/e2e/hung_desktop.sh path/to/pictoday path/to/wallpaper_fake_desktop
 set -euo pipefail
 (($# == 2)) || { echo "usage: $0 BINARY FAKE_DESKTOP" >&2; exit 2; }
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
+fake_desktop=$2
 
 picture=$work/pictures/sea.bmp
 mkdir -p "$work/pictures" "$work/data"
 convert -size 60x40 xc:'#12ab34' "BMP3:$picture"
 printf '\r\n[%s]\r\nWall=%s\r\nTile=0\r\n' "$(date +'%d\%m\%Y')" "$picture" >"$work/data/shedule.dat"
 
-coproc fake { exec "$2" xfconf workspaces hold 2>"$work/fake.log"; }
-helper_pids+=("$fake_PID")
-extra_logs+=(fake.log)
-read -r -t 20 line <&"${fake[0]}" && [[ $line == ready ]] || fail "the stand-in settings service did not start"
-
-fake_call() {
-  dbus-send --session --print-reply=literal --dest=org.xfce.Xfconf /org/xfce/Xfconf "$@"
+# Starts the stand-in (ARGS...) holding every call, at BUS_NAME PATH.
+start_fake() {
+  fake_dest=$1 fake_path=$2
+  shift 2
+  "$fake_desktop" "$@" hold </dev/null >"$work/fake.out" 2>>"$work/fake.log" &
+  fake_pid=$!
+  helper_pids+=("$fake_pid")
+  fake_ready() { [[ $(head -n 1 "$work/fake.out") == ready ]]; }
+  await fake_ready || fail "the stand-in $1 did not start"
 }
-calls() { fake_call org.pictoday.FakeDesktop.FakeCalls | tr -s ' \n' ' ' | sed 's/^ *array \[ *//; s/ *\] *$//'; }
+fake_call() { dbus-send --session --print-reply=literal --dest="$fake_dest" "$fake_path" "$@"; }
+calls() {
+  fake_call org.pictoday.FakeDesktop.FakeCalls | tr -s ' \n' ' ' | sed 's/^ *array \[ *//; s/ *\] *$//'
+}
+calls_are() { [[ $(calls) == "$1" ]]; }
+extra_logs+=(fake.log)
+
+# Starts the program with ENV..., waits until the stand-in holds FIRST_CALL
+# and the window is up, and checks nothing else was asked meanwhile.
+window_while_held() {
+  local first_call=$1 started
+  shift
+  started=$(date +%s%N)
+  (cd "$work" && exec env "$@" ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+  await calls_are "$first_call" || { show_log; fail "the program did not call $first_call: $(calls)"; }
+  main=$(wait_main_window)
+  echo "-- window mapped $(( ($(date +%s%N) - started) / 1000000 )) ms after start"
+  calls_are "$first_call" || fail "calls before the answer: $(calls)"
+}
+
+start_fake org.xfce.Xfconf /org/xfce/Xfconf xfconf workspaces
+window_while_held GetAllProperties XDG_CURRENT_DESKTOP=XFCE
+fake_call org.pictoday.FakeDesktop.FakeRelease >/dev/null
 shown() {
   fake_call org.xfce.Xfconf.GetProperty string:xfce4-desktop \
     string:/backdrop/screen0/monitorVirtual-1/workspace0/last-image 2>/dev/null | sed 's/^ *variant *//'
 }
-calls_are() { [[ $(calls) == "$1" ]]; }
-
-started=$(date +%s%N)
-XDG_CURRENT_DESKTOP=XFCE start_app
-await calls_are GetAllProperties || { show_log; fail "the program did not ask the settings service: $(calls)"; }
-main=$(wait_main_window)
-mapped=$(( ($(date +%s%N) - started) / 1000000 ))
-echo "-- window mapped ${mapped} ms after start"
-calls_are GetAllProperties || fail "calls before the answer: $(calls)"
-
-fake_call org.pictoday.FakeDesktop.FakeRelease >/dev/null
 picture_shown() { [[ $(shown) == "$picture" ]]; }
 await picture_shown || { show_log; fail "the held answer brought no picture; calls: $(calls)"; }
 [[ $(calls) == "GetAllProperties "* ]] && [[ $(calls) != *"GetAllProperties "*GetAllProperties* ]] ||
   fail "the program asked again instead of taking the held answer: $(calls)"
 close_through_wm "$main"
 wait_clean_exit
-echo "PASS: window mapped ${mapped} ms after start while the settings service held the call; its answer applied"
+kill -0 "$fake_pid" 2>/dev/null || { show_log; fail "the stand-in settings service ended early"; }
+kill "$fake_pid"
+wait "$fake_pid" 2>/dev/null || true
+echo "-- XFCE: the held answer applied"
+
+start_fake ca.desrt.dconf /ca/desrt/dconf/Writer/user dconf
+window_while_held Change XDG_CURRENT_DESKTOP=MATE GSETTINGS_BACKEND=dconf
+close_through_wm "$main"
+wait_clean_exit "its window was closed while dconf held its write"
+echo "PASS: the window is up while a hung settings service holds the program's call (XFCE, MATE)"

@@ -258,6 +258,28 @@ private:
     QMap<QString, QMap<QString, QVariant>> channels_;
 };
 
+// dconf's writer: takes every change and stores nothing, so a value reads
+// back as it was.
+class DconfWriter : public Service {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "ca.desrt.dconf.Writer")
+public:
+    using Service::Service;
+
+public slots:
+    void Init()
+    {
+        Reply("Init", [](const QDBusMessage& call) { return call.createReply(); });
+    }
+    QString Change(const QByteArray& blob)
+    {
+        Reply("Change", [blob](const QDBusMessage& call) {
+            return call.createReply(QString::number(qHash(blob)));
+        });
+        return {};
+    }
+};
+
 bool Publish(QObject* object, const char* service, const char* path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -282,6 +304,9 @@ int main(int argc, char** argv)
         service = std::make_unique<PlasmaShell>(hold, args[2], args[3], args[4].toInt(),
                                                 args.size() == 6 ? args[5].toInt() : 0);
         published = Publish(service.get(), "org.kde.plasmashell", "/PlasmaShell");
+    } else if (args.size() == 2 && args[1] == "dconf") {
+        service = std::make_unique<DconfWriter>(hold);
+        published = Publish(service.get(), "ca.desrt.dconf", "/ca/desrt/dconf/Writer/user");
     } else if (args.size() == 3 && args[1] == "xfconf") {
         service = std::make_unique<Xfconf>(hold, args[2]);
         published = Publish(service.get(), "org.xfce.Xfconf", "/org/xfce/Xfconf");

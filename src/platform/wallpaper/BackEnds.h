@@ -63,6 +63,10 @@ struct WaitPlan {
 };
 WaitPlan& CurrentWaitPlan();
 
+// Runs task on the thread of the event loop, posted from any thread; nothing
+// runs without an application.
+void PostToEventLoop(std::function<void()> task);
+
 // What the root window shows where no picture covers it (0xRRGGBB).
 inline constexpr std::uint32_t kDesktopColour = 0x3a6ea5;
 

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QElapsedTimer>
@@ -24,6 +25,12 @@ WaitPlan& CurrentWaitPlan()
 {
     static WaitPlan plan;
     return plan;
+}
+
+void PostToEventLoop(std::function<void()> task)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
 }
 
 class DesktopWait::Listener : public QObject {

@@ -1,7 +1,12 @@
 // GIO only: Qt's keyword macros clash with its headers.
 #include <dlfcn.h>
 #include <gio/gio.h>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/wallpaper/BackEnds.h"
 
@@ -25,6 +30,7 @@ struct Gio {
 // clang-format off
 #define PICTODAY_GIO_ALL(X) \
     X(g_free) \
+    X(g_object_ref) \
     X(g_object_unref) \
     X(g_settings_schema_source_get_default) \
     X(g_settings_schema_source_lookup) \
@@ -88,77 +94,126 @@ void FreeChars(gchar* text)
 {
     LoadGio()->g_free(text);
 }
-void Unref(GSettings* settings)
-{
-    LoadGio()->g_object_unref(settings);
-}
+
+// What shows whether a write was stored: the keys and the values they should
+// read back, from settings of its own.
+struct Check {
+    GSettings* settings = nullptr;
+    std::vector<std::pair<const char*, std::string>> expected;
+    bool written = true;
+
+    Check() = default;
+    Check(Check&& other) noexcept
+        : settings(std::exchange(other.settings, nullptr)), expected(std::move(other.expected)),
+          written(other.written)
+    {
+    }
+    Check& operator=(Check&&) = delete;
+    ~Check()
+    {
+        if (settings)
+            LoadGio()->g_object_unref(settings);
+    }
+};
 
 class GSettingsBackEnd final : public BackEnd {
 public:
     explicit GSettingsBackEnd(Layout layout) : layout_(layout) {}
 
-    bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
+    void Start(const std::optional<std::string>& path, WallpaperStyle style, Done done) override
+    {
+        std::optional<Check> check = Write(path, style);
+        if (!check) {
+            done(Outcome::Failed);
+            return;
+        }
+        // Whether it was stored shows only once the settings service has
+        // answered (g_settings_sync), which dconf's may take long to do: waited
+        // for on a thread of its own, the outcome handed back to the event loop.
+        auto pending = std::make_shared<Done>(std::move(done));
+        pending_ = pending;
+        auto verify = [check = std::move(*check), weak = std::weak_ptr<Done>(pending)] {
+            const Gio& g = *LoadGio();
+            g.g_settings_sync();
+            bool stored = check.written;
+            for (const auto& [key, value] : check.expected)
+                stored = stored && Reads(g, check.settings, key, value);
+            PostToEventLoop([weak, stored] {
+                if (const std::shared_ptr<Done> done = weak.lock())
+                    (*done)(stored ? Outcome::Applied : Outcome::Failed);
+            });
+        };
+        try {
+            std::thread(std::move(verify)).detach();
+        } catch (const std::system_error&) {
+            verify();
+        }
+    }
+
+private:
+    // Everything up to the settings service's answer; nothing when the write
+    // cannot be made.
+    std::optional<Check> Write(const std::optional<std::string>& path, WallpaperStyle style)
     {
         const Gio* gio = LoadGio();
         if (!gio)
-            return false;
+            return std::nullopt;
         const Gio& g = *gio;
         // g_settings_new aborts the process on a missing schema; look first.
         GSettingsSchemaSource* source = g.g_settings_schema_source_get_default();
         if (!source)
-            return false;
+            return std::nullopt;
         Owned<GSettingsSchema> schema(
             g.g_settings_schema_source_lookup(source, layout_.schema, TRUE),
             g.g_settings_schema_unref);
         if (!schema || !HasStringKey(g, schema.p, layout_.pictureKey) ||
             !HasStringKey(g, schema.p, layout_.optionsKey))
-            return false;
+            return std::nullopt;
         const bool hasDark =
             layout_.darkPictureKey && HasStringKey(g, schema.p, layout_.darkPictureKey);
-        Owned<GSettings> settings(g.g_settings_new_full(schema.p, nullptr, nullptr), Unref);
-        if (!settings)
-            return false;
+        Check check;
+        check.settings = g.g_settings_new_full(schema.p, nullptr, nullptr);
+        if (!check.settings)
+            return std::nullopt;
+        GSettings* settings = check.settings;
 
         if (!path) {
-            g.g_settings_reset(settings.p, layout_.pictureKey);
+            g.g_settings_reset(settings, layout_.pictureKey);
             if (hasDark)
-                g.g_settings_reset(settings.p, layout_.darkPictureKey);
-            g.g_settings_reset(settings.p, layout_.optionsKey);
-            g.g_settings_sync();
-            return true;
+                g.g_settings_reset(settings, layout_.darkPictureKey);
+            g.g_settings_reset(settings, layout_.optionsKey);
+            return check;
         }
 
         std::string picture = *path;
         if (layout_.pictureIsUri) {
             Owned<gchar> uri(g.g_filename_to_uri(path->c_str(), nullptr, nullptr), FreeChars);
             if (!uri)
-                return false;
+                return std::nullopt;
             picture = uri.p;
         } else if (!g.g_utf8_validate(picture.c_str(), -1, nullptr)) {
-            return false; // a GSettings string holds UTF-8 only
+            return std::nullopt; // a GSettings string holds UTF-8 only
         }
         const char* option = style == WallpaperStyle::Tiled ? "wallpaper" : "centered";
         if (!InRange(g, schema.p, layout_.optionsKey, option) ||
             !InRange(g, schema.p, layout_.pictureKey, picture.c_str()))
-            return false;
+            return std::nullopt;
 
         // One change notification for the three keys, not three redraws.
-        g.g_settings_delay(settings.p);
-        bool written = g.g_settings_set_string(settings.p, layout_.pictureKey, picture.c_str());
+        g.g_settings_delay(settings);
+        bool written = g.g_settings_set_string(settings, layout_.pictureKey, picture.c_str());
         if (hasDark)
-            written =
-                g.g_settings_set_string(settings.p, layout_.darkPictureKey, picture.c_str()) &&
-                written;
-        written = g.g_settings_set_string(settings.p, layout_.optionsKey, option) && written;
-        g.g_settings_apply(settings.p);
-        g.g_settings_sync();
+            written = g.g_settings_set_string(settings, layout_.darkPictureKey, picture.c_str()) &&
+                      written;
+        written = g.g_settings_set_string(settings, layout_.optionsKey, option) && written;
+        g.g_settings_apply(settings);
         // A backend that refused the write (a locked key, dconf without its
         // service) answers with the old value once synced.
-        return written && Reads(g, settings.p, layout_.pictureKey, picture) &&
-               Reads(g, settings.p, layout_.optionsKey, option);
+        check.written = written;
+        check.expected = {{layout_.pictureKey, picture}, {layout_.optionsKey, option}};
+        return check;
     }
 
-private:
     static bool HasStringKey(const Gio& g, GSettingsSchema* schema, const char* key)
     {
         if (!g.g_settings_schema_has_key(schema, key))
@@ -188,6 +243,7 @@ private:
     }
 
     Layout layout_;
+    std::shared_ptr<Done> pending_; // its outcome is dropped once the back end goes
 };
 
 } // namespace
