@@ -35,13 +35,15 @@ protected:
         wallpaper::CurrentWaitPlan() = {};
     }
 
-    std::unique_ptr<FakeDesktop> Start(bool hold)
+    // XFCE's settings service comes up `late` with no workspaces, as at a
+    // logon, and xfdesktop writes them a moment later.
+    std::unique_ptr<FakeDesktop> Start(bool hold, bool late = false)
     {
         QStringList arguments;
         if (std::string(GetParam().backEnd) == "kde")
             arguments = {"plasma", QString::fromStdString(dir_ / "scripts.log"), "5.27.5", "1"};
         else
-            arguments = {"xfconf", "workspaces"};
+            arguments = {"xfconf", late ? "late" : "workspaces"};
         if (hold)
             arguments << "hold";
         auto desktop = std::make_unique<FakeDesktop>(arguments);
@@ -107,7 +109,8 @@ TEST_P(Waiting, AServiceThatAnswersLateStillGetsThePicture)
 
 // While the service is not on the bus nothing is asked (the pauses for a
 // service that is up are short here, so asking again would show); its name
-// appearing brings the picture.
+// appearing brings the picture, on XFCE once xfdesktop has written its
+// folders, which the settings service tells.
 TEST_P(Waiting, ANameThatAppearsLateGetsThePictureWithoutPolling)
 {
     wallpaper::CurrentWaitPlan().firstPauseMs = 20;
@@ -116,9 +119,10 @@ TEST_P(Waiting, ANameThatAppearsLateGetsThePictureWithoutPolling)
     RunFor(1000);
     EXPECT_EQ(CurrentWallpaperApply(), WallpaperApplyState::Pending);
     EXPECT_EQ(WallpaperApplyTries(), 2) << "the first try and one once listening, no more";
-    const auto desktop = Start(false);
+    const auto desktop = Start(false, true);
     ASSERT_EQ(Settled(), WallpaperApplyState::Applied);
-    EXPECT_EQ(WallpaperApplyTries(), 3);
+    EXPECT_GE(WallpaperApplyTries(), 3);
+    EXPECT_LE(WallpaperApplyTries(), 4) << "once up, asked when the name came and when told";
     EXPECT_EQ(Shown(), picture_);
 }
 
