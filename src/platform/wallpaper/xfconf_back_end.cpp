@@ -79,7 +79,10 @@ std::deque<QDBusMessage> Changes(const QVariantMap& properties, const QStringLis
                 calls.push_back(call);
             }
         } else {
-            for (const QString& property : {image, imageStyle}) {
+            // The style first: xfdesktop 4.18 can corrupt its heap when the
+            // shown workspace loses its picture and then its style while it
+            // still loads the default picture.
+            for (const QString& property : {imageStyle, image}) {
                 if (!properties.contains(property))
                     continue;
                 QDBusMessage call = Call("ResetProperty");
