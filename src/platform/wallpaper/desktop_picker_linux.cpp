@@ -179,7 +179,8 @@ using Outcome = wallpaper::BackEnd::Outcome;
 
 // At most one apply is under way or waits for its desktop: the newest. Lives
 // on the thread of the event loop, as every apply does; a child of the
-// application, so what is left of it goes before the event loop does.
+// application, where there is one, so what is left of it goes before the
+// event loop does.
 struct Job final : QObject {
     Job(std::unique_ptr<wallpaper::BackEnd> backEnd, std::optional<std::string> target,
         WallpaperStyle style)
@@ -258,8 +259,9 @@ bool Conclude(Job* j, Outcome outcome, bool fromReply)
         lastState = outcome == Outcome::Applied ? WallpaperApplyState::Applied
                                                 : WallpaperApplyState::Failed;
         job = nullptr;
-        // From within the back end's own reply, it goes once that returns.
-        if (fromReply)
+        // From within the back end's reply or the wait's word, it goes once
+        // that returns.
+        if (fromReply || j->wait)
             j->deleteLater();
         else
             delete j;
@@ -325,7 +327,7 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
             name = wallpaper::ChooseBackEnd(hints);
         }
         std::unique_ptr<wallpaper::BackEnd> backEnd = MakeBackEnd(name);
-        if (!backEnd || !QCoreApplication::instance())
+        if (!backEnd)
             return false;
         std::optional<std::string> target;
         if (path && !path->empty())
