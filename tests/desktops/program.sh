@@ -49,8 +49,45 @@ program_wakeups() {
   echo "$slices $switches"
 }
 
-# The wall clock less the monotonic one, in ns: it moves only when someone
-# sets the clock, which rightly wakes the program's day-change timer.
-clock_offset() {
-  python3 -c 'import time; print(time.clock_gettime_ns(time.CLOCK_REALTIME) - time.clock_gettime_ns(time.CLOCK_MONOTONIC))'
+# Sleeps SECONDS and prints how many times the machine's clock was set
+# meanwhile, each of which rightly wakes the program's day-change timer.
+clock_sets_during() {
+  python3 - "$1" <<'PY'
+import ctypes, errno, os, select, sys, time
+
+libc = ctypes.CDLL(None, use_errno=True)
+
+
+class Timespec(ctypes.Structure):
+    _fields_ = [("sec", ctypes.c_long), ("nsec", ctypes.c_long)]
+
+
+class Itimerspec(ctypes.Structure):
+    _fields_ = [("interval", Timespec), ("value", Timespec)]
+
+
+TFD_TIMER_ABSTIME, TFD_TIMER_CANCEL_ON_SET = 1, 2
+fd = libc.timerfd_create(0, 0)  # CLOCK_REALTIME
+
+
+def arm():
+    spec = Itimerspec(Timespec(0, 0), Timespec(int(time.time()) + 10**8, 0))
+    if fd < 0 or libc.timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
+                                      ctypes.byref(spec), None):
+        sys.exit("cannot watch the clock")
+
+
+arm()
+end, sets = time.monotonic() + float(sys.argv[1]), 0
+while (left := end - time.monotonic()) > 0:
+    if select.select([fd], [], [], left)[0]:
+        try:
+            os.read(fd, 8)
+        except OSError as error:
+            if error.errno != errno.ECANCELED:
+                raise
+            sets += 1
+        arm()
+print(sets)
+PY
 }

@@ -22,23 +22,21 @@ note "window mapped $mapped ms after start"
 
 # Nothing changes on the bus for a minute: the program must not wake. Qt's
 # own start-up timers have run out by 40 s. A minute in which the machine's
-# clock was set is measured again.
+# clock was set is measured again; should each have one, only the day-change
+# timer's wake-up for each setting is allowed.
 sleep 40
 for attempt in 1 2 3; do
-  offset0=$(clock_offset)
   read -r slices0 switches0 <<<"$(program_wakeups)"
-  sleep 60
+  sets=$(clock_sets_during 60)
   read -r slices1 switches1 <<<"$(program_wakeups)"
-  offset1=$(clock_offset)
-  step=$((offset1 - offset0))
-  ((${step#-} < 1000000)) && break
-  note "the clock was set during minute $attempt (by ${step} ns)"
+  ((sets == 0)) && break
+  note "the clock was set $sets times during minute $attempt"
 done
 woke=$((slices1 - slices0))
 note "waiting for the desktop: $woke wake-ups, $((switches1 - switches0)) voluntary switches in 60 s"
 # Said at the end, so a run that fails here also shows whether the picture came.
 restless=''
-((woke == 0)) || restless="the program woke $woke times in 60 s while nothing changed"
+((woke <= sets)) || restless="the program woke $woke times in 60 s while nothing changed"
 
 start xfdesktop xfdesktop --sm-client-disable
 first_folder() { xfconf-query -c xfce4-desktop -l | sed -n 's#/last-image$##p' | head -n 1; }

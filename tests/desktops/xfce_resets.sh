@@ -33,6 +33,17 @@ done
 [[ -n $default && $default == "$last" ]] || fail "xfdesktop's picture did not settle"
 note "xfdesktop's own picture: $default"
 
+# Waits up to 20 s for xfdesktop's own picture, failing at once should it die.
+back_to_default() {
+  for _ in {1..100}; do
+    kill -0 "$xfdesktop_pid" 2>/dev/null ||
+      fail "reset $i: xfdesktop died: $(grep -v 'Invalid image style' "$work/xfdesktop.log" | tail -n 3)"
+    [[ $(sample) == "$default" ]] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 dbus-monitor --session "type='method_call',interface='org.xfce.Xfconf',member='ResetProperty'" \
   >"$work/resets.log" 2>&1 &
 pids+=("$!")
@@ -40,8 +51,7 @@ for ((i = 1; i <= resets; i++)); do
   apply xfce "$picture" centred >/dev/null || fail "reset $i: the picture was not applied"
   expect_screen centred 1280 800
   apply xfce - centred >/dev/null || fail "reset $i: the reset was not applied"
-  wait_for_output "$default" sample
-  kill -0 "$xfdesktop_pid" 2>/dev/null || fail "reset $i: xfdesktop died: $(tail -n 3 "$work/xfdesktop.log")"
+  back_to_default || fail "reset $i: the screen shows $(sample), not xfdesktop's own picture"
 done
 sleep 0.5
 calls=$(grep -c 'member=ResetProperty' "$work/resets.log" || true)
