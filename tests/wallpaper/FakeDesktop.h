@@ -35,16 +35,19 @@ public:
     }
     bool ready() const { return ready_; }
 
-    // The desktop's methods called so far, in order.
-    QStringList Calls() const
-    {
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(Own("FakeCalls"));
-        return reply.arguments().isEmpty() ? QStringList() : reply.arguments()[0].toStringList();
-    }
+    // The desktop's methods called so far, in order; in the log with the
+    // property each set or reset.
+    QStringList Calls() const { return List("FakeCalls"); }
+    QStringList Log() const { return List("FakeLog"); }
     // A holding stand-in answers what it holds and holds nothing more.
     void Release() const { QDBusConnection::sessionBus().call(Own("FakeRelease")); }
 
 private:
+    QStringList List(const char* method) const
+    {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(Own(method));
+        return reply.arguments().isEmpty() ? QStringList() : reply.arguments()[0].toStringList();
+    }
     QDBusMessage Own(const char* method) const
     {
         return QDBusMessage::createMethodCall(service_, path_, "org.pictoday.FakeDesktop", method);

@@ -245,6 +245,14 @@ TEST_F(Xfce, EveryWorkspaceGetsThePathAndStyleThenResets)
         const QStringList made = changes();
         EXPECT_EQ(made.size(), expected);
         EXPECT_EQ(made.count("ResetProperty"), made.size());
+        // The style before the picture: the other way round xfdesktop 4.18
+        // may abort while it loads its default picture.
+        const QStringList log = xfconf.Log();
+        for (const QString& folder : folders_) {
+            EXPECT_LT(log.lastIndexOf("ResetProperty " + folder + "/image-style"),
+                      log.lastIndexOf("ResetProperty " + folder + "/last-image"))
+                << folder.toStdString();
+        }
         const QVariantMap properties = Desktop();
         for (const QString& folder : folders_) {
             EXPECT_FALSE(properties.contains(folder + "/last-image")) << folder.toStdString();

@@ -10,7 +10,8 @@
 //       tells each change with PropertyChanged or PropertyRemoved, as xfconfd does
 // A last argument "hold" makes it a hung service: it answers no call of the
 // desktop's own until FakeRelease is called. FakeCalls lists the desktop's
-// methods called so far, in order (both on org.pictoday.FakeDesktop).
+// methods called so far, in order, and FakeLog the same with the property
+// each is about (all on org.pictoday.FakeDesktop).
 // Prints "ready" once the name is owned.
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -72,6 +73,7 @@ public:
 
 public slots:
     QStringList FakeCalls() { return calls_; }
+    QStringList FakeLog() { return log_; }
     void FakeRelease()
     {
         hold_ = false;
@@ -82,9 +84,10 @@ public slots:
 
 protected:
     using Answer = std::function<QDBusMessage(const QDBusMessage&)>;
-    void Reply(const char* method, Answer answer)
+    void Reply(const char* method, Answer answer, const QString& about = {})
     {
         calls_ << QString::fromLatin1(method);
+        log_ << (about.isEmpty() ? calls_.last() : calls_.last() + ' ' + about);
         setDelayedReply(true);
         if (hold_)
             held_.push_back({message(), std::move(answer)});
@@ -98,7 +101,7 @@ private:
         Answer answer;
     };
     bool hold_;
-    QStringList calls_;
+    QStringList calls_, log_;
     std::vector<Held> held_;
 };
 
@@ -213,31 +216,37 @@ public slots:
 
     void SetProperty(const QString& channel, const QString& property, const QDBusVariant& value)
     {
-        Reply("SetProperty", [this, channel, property, value](const QDBusMessage& call) {
-            Change(channel, property, value.variant());
-            return call.createReply();
-        });
+        Reply(
+            "SetProperty",
+            [this, channel, property, value](const QDBusMessage& call) {
+                Change(channel, property, value.variant());
+                return call.createReply();
+            },
+            property);
     }
 
     // Like xfconfd, a property that is not there is an error, unless recursive.
     void ResetProperty(const QString& channel, const QString& base, bool recursive)
     {
-        Reply("ResetProperty", [this, channel, base, recursive](const QDBusMessage& call) {
-            auto& properties = channels_[channel];
-            QStringList removed;
-            for (auto it = properties.begin(); it != properties.end();)
-                if (it.key() == base || (recursive && it.key().startsWith(base + "/"))) {
-                    removed << it.key();
-                    it = properties.erase(it);
-                } else {
-                    ++it;
-                }
-            if (removed.isEmpty() && !recursive)
-                return call.createErrorReply("org.xfce.Xfconf.Error.PropertyNotFound", base);
-            for (const QString& property : removed)
-                emit PropertyRemoved(channel, property);
-            return call.createReply();
-        });
+        Reply(
+            "ResetProperty",
+            [this, channel, base, recursive](const QDBusMessage& call) {
+                auto& properties = channels_[channel];
+                QStringList removed;
+                for (auto it = properties.begin(); it != properties.end();)
+                    if (it.key() == base || (recursive && it.key().startsWith(base + "/"))) {
+                        removed << it.key();
+                        it = properties.erase(it);
+                    } else {
+                        ++it;
+                    }
+                if (removed.isEmpty() && !recursive)
+                    return call.createErrorReply("org.xfce.Xfconf.Error.PropertyNotFound", base);
+                for (const QString& property : removed)
+                    emit PropertyRemoved(channel, property);
+                return call.createReply();
+            },
+            base);
     }
 
     bool PropertyExists(const QString& channel, const QString& property)
