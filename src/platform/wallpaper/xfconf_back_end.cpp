@@ -79,9 +79,8 @@ std::deque<QDBusMessage> Changes(const QVariantMap& properties, const QStringLis
                 calls.push_back(call);
             }
         } else {
-            // The style first: xfdesktop 4.18 can corrupt its heap when the
-            // shown workspace loses its picture and then its style while it
-            // still loads the default picture.
+            // The style first: the picture first, xfdesktop 4.18 now and then
+            // aborted on a corrupted heap while it loaded its default picture.
             for (const QString& property : {imageStyle, image}) {
                 if (!properties.contains(property))
                     continue;
