@@ -55,14 +55,13 @@ protected:
     // XFCE workspace's last-image.
     std::string Shown()
     {
-        QDBusMessage call;
         if (std::string(GetParam().backEnd) == "kde") {
             const std::string log = ReadBytes(dir_ / "scripts.log");
             const auto at = log.rfind("file://");
             return at == std::string::npos ? "" : log.substr(at + 7, log.find('"', at) - at - 7);
         }
-        call = QDBusMessage::createMethodCall("org.xfce.Xfconf", "/org/xfce/Xfconf",
-                                              "org.xfce.Xfconf", "GetProperty");
+        QDBusMessage call = QDBusMessage::createMethodCall("org.xfce.Xfconf", "/org/xfce/Xfconf",
+                                                           "org.xfce.Xfconf", "GetProperty");
         call << "xfce4-desktop"
              << "/backdrop/screen0/monitorVirtual-1/workspace0/last-image";
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
