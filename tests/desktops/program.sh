@@ -71,9 +71,9 @@ fd = libc.timerfd_create(0, 0)  # CLOCK_REALTIME
 
 
 def arm():
-    spec = Itimerspec(Timespec(0, 0), Timespec(int(time.time()) + 10**8, 0))
+    due = Itimerspec(Timespec(0, 0), Timespec(int(time.time()) + 10**8, 0))
     if fd < 0 or libc.timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
-                                      ctypes.byref(spec), None):
+                                      ctypes.byref(due), None):
         sys.exit("cannot watch the clock")
 
 
