@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Helpers.h"
+#include "ScopedEnv.h"
 #include "platform/wallpaper/BackEnds.h"
 #include "platform/wallpaper/DesktopPicker.h"
 
@@ -124,8 +125,6 @@ TEST_F(Sway, PlainPathsGoAsTheyAre)
     EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center", "#3a6ea5"}));
     ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Tiled));
     EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "tile", "#3a6ea5"}));
-    ASSERT_TRUE(ApplyDesktopWallpaper(std::nullopt, WallpaperStyle::Tiled));
-    EXPECT_EQ(Arguments(), (Args{"reload"}));
 }
 
 // sway reparses command text, so an awkward name arrives through a plainly
@@ -168,7 +167,8 @@ TEST_F(Sway, TheConfiguredBackgroundColourIsKept)
         {"output * background #00ff0080 solid_color\n  output HDMI-A-1 bg #111111 solid_color",
          "#00ff0080"},
         {"output HDMI-A-1 bg #111111 solid_color\noutput * bg /y.png center #102030", "#102030"},
-        {"output * bg red solid_color\nset $c #222222\noutput * bg $c solid_color", "#3a6ea5"},
+        {"output * bg red solid_color\nset $c #222222\noutput * bg $c solid_color", "#222222"},
+        {"output * {\n  mode 1280x720\n  bg #333333 solid_color\n}", "#333333"},
     };
     const std::string path = data_ / "sea.bmp";
     for (const auto& c : cases) {
@@ -177,6 +177,123 @@ TEST_F(Sway, TheConfiguredBackgroundColourIsKept)
         ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred)) << c.config;
         EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center", c.colour})) << c.config;
     }
+}
+
+// A configuration spread over files, as sway finds it: the main one in the
+// user's config folder, answering get_config, and what it includes.
+class SwayFiles : public Sway {
+protected:
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    void Use(const Files& files)
+    {
+        std::filesystem::remove_all(root_ / "home");
+        for (const auto& [name, text] : files) {
+            const std::string path = root_ / ("home/" + name);
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            WriteBytes(path, text);
+        }
+        const QJsonObject reply{
+            {"config", QString::fromStdString(ReadBytes(root_ / "home/.config/sway/config"))}};
+        qputenv("FAKE_SWAYMSG_CONFIG", QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    }
+    TempDir root_;
+    ScopedEnv home_{"HOME", root_ / "home"};
+    ScopedEnv config_{"XDG_CONFIG_HOME", root_ / "home/.config"};
+    ScopedEnv socket_{"SWAYSOCK", ""};
+};
+
+// Debian's own configuration ends in "include /etc/sway/config.d/*": a colour
+// set there, or anywhere sway's includes reach, is the one sway shows.
+TEST_F(SwayFiles, IncludedFilesAreReadAsSwayReadsThem)
+{
+    const std::string main = ".config/sway/config";
+    const struct {
+        const char* what;
+        Files files;
+        const char* colour;
+    } cases[] = {
+        {"a glob relative to the main file, in name order",
+         {{main, "output * bg #000001 solid_color\ninclude config.d/*"},
+          {".config/sway/config.d/20-b", "output * bg #000003 solid_color"},
+          {".config/sway/config.d/10-a", "output * bg #000002 solid_color"}},
+         "#000003"},
+        {"a later line wins over an included one",
+         {{main, "include colours\noutput * bg #000005 solid_color"},
+          {".config/sway/colours", "output * bg #000004 solid_color"}},
+         "#000005"},
+        {"~ and a nested include relative to the file that includes it",
+         {{main, "include ~/sway.d/first"},
+          {"sway.d/first", "include ../deeper/second"},
+          {"deeper/second", "output * bg #000006 solid_color"}},
+         "#000006"},
+        {"a variable in the pattern, an escaped blank in the name",
+         {{main, "set $parts my\\ parts\ninclude $parts/*.conf"},
+          {".config/sway/my parts/x.conf", "output * bg #000007 solid_color"}},
+         "#000007"},
+        {"a file that includes itself and its includer is read once",
+         {{main, "include loop\noutput * bg #000008 solid_color"},
+          {".config/sway/loop", "include loop\ninclude config\noutput * bg #000009 solid_color"}},
+         "#000008"},
+        {"a pattern that runs a command is not expanded",
+         {{main, "include $(touch\\ ran)\ninclude `touch ran`"}},
+         "#3a6ea5"},
+    };
+    const std::string path = data_ / "sea.bmp";
+    for (const auto& c : cases) {
+        Use(c.files);
+        ASSERT_TRUE(ApplyDesktopWallpaper(path, WallpaperStyle::Centred)) << c.what;
+        EXPECT_EQ(Arguments(), (Args{"output", "*", "bg", path, "center", c.colour})) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_ / "home/.config/sway/ran"));
+    EXPECT_FALSE(std::filesystem::exists("ran"));
+}
+
+// No entry for the day puts back what the configuration sets, line by line
+// in its order, and never reloads it: a reload would undo what the user
+// changed since (an output's scale, a mode).
+TEST_F(SwayFiles, TheDefaultIsTheConfiguredBackgroundNeverAReload)
+{
+    const std::string main = ".config/sway/config";
+    // Kept as sway keeps it: the including file's folder, then the name.
+    const std::string picture = root_ / "home/.config/sway/config.d/../blue.png";
+    const std::string awkward = root_ / "home/my pictures/sea,1.png";
+    const std::string grey = "#404040";
+    const struct {
+        const char* what;
+        Files files;
+        Args expected;
+    } cases[] = {
+        {"nothing configured: sway's own grey",
+         {{main, "output * mode 1280x720"}},
+         {"output", "*", "bg", grey, "solid_color"}},
+        {"an included picture, relative to its file, with its fallback",
+         {{main, "output * scale 2 bg #101010 solid_color\ninclude config.d/*"},
+          {".config/sway/blue.png", "PNG"},
+          {".config/sway/config.d/bg", "output * bg ../blue.png fill #123456 scale 1"}},
+         {"output", "*", "bg", "#101010", "solid_color", ";", "output", "*", "bg", picture, "fill",
+          "#123456"}},
+        {"one output only: the others get the grey first",
+         {{main, "output \"Some Maker 0x1\" bg #111111 solid_color\noutput HDMI-A-1 {\n  bg "
+                 "#222222 solid_color\n}"}},
+         {"output", "*", "bg", grey, "solid_color", ";", "output", "\"Some Maker 0x1\"", "bg",
+          "#111111", "solid_color", ";", "output", "HDMI-A-1", "bg", "#222222", "solid_color"}},
+        {"a missing picture is its fallback colour",
+         {{main, "output * bg /no/such.png stretch #abcdef"}},
+         {"output", "*", "bg", "#abcdef", "solid_color"}},
+    };
+    for (const auto& c : cases) {
+        Use(c.files);
+        ASSERT_TRUE(ApplyDesktopWallpaper(std::nullopt, WallpaperStyle::Centred)) << c.what;
+        EXPECT_EQ(Arguments(), c.expected) << c.what;
+    }
+
+    // A picture whose name sway would reparse comes back through a link.
+    Use({{main, "output * bg ~/my pictures/sea,1.png center"}, {"my pictures/sea,1.png", "PNG"}});
+    ASSERT_TRUE(ApplyDesktopWallpaper(std::nullopt, WallpaperStyle::Centred));
+    const Args arguments = Arguments();
+    ASSERT_EQ(arguments.size(), 5u);
+    EXPECT_EQ(arguments[4], "center");
+    EXPECT_EQ(std::filesystem::read_symlink(arguments[3]).string(), awkward);
 }
 
 // A name that is not UTF-8 cannot be spelt in sway's command text: the link

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -12,14 +13,20 @@
 #include <QString>
 #include <QStringList>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/user_folders.h"
 #include "platform/wallpaper/BackEnds.h"
+#include "platform/wallpaper/sway_config.h"
 
 namespace pictoday::wallpaper {
 
 namespace {
 
 constexpr int kTimeoutMs = 5000;
+
+// What sway shows where no background is set: its renderer's clear colour.
+constexpr char kSwayGrey[] = "#404040";
 
 // sway reparses the command text several times (command lists split on ';'
 // and ',', quotes stripped, escapes undone, $variables replaced, then wordexp),
@@ -51,9 +58,10 @@ std::string Suffix(const std::string& path)
 }
 
 // Any other name reaches sway through a plainly named link in the runtime
-// folder; earlier links are removed, only the newest is in use. The link
-// holds the path's own bytes, whatever their encoding.
-std::optional<std::string> PlainLinkTo(const std::string& path)
+// folder; earlier links are removed, but for those in keep, made by the same
+// command. The link holds the path's own bytes, whatever their encoding.
+std::optional<std::string> PlainLinkTo(const std::string& path,
+                                       const std::vector<std::string>& keep = {})
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
@@ -65,11 +73,16 @@ std::optional<std::string> PlainLinkTo(const std::string& path)
     std::string name = "wallpaper-" + QByteArray::number(Fnv1a(path), 16).toStdString();
     if (!suffix.empty() && PlainForSway(suffix))
         name += "." + suffix;
-    QDir dir(folder);
-    for (const QString& old :
-         dir.entryList({QStringLiteral("wallpaper-*")}, QDir::Files | QDir::System | QDir::Hidden))
-        dir.remove(old);
     const std::string linkPath = QFile::encodeName(folder).toStdString() + '/' + name;
+    QDir dir(folder);
+    for (const QString& old : dir.entryList({QStringLiteral("wallpaper-*")},
+                                            QDir::Files | QDir::System | QDir::Hidden)) {
+        const std::string oldPath = QFile::encodeName(dir.filePath(old)).toStdString();
+        if (std::find(keep.begin(), keep.end(), oldPath) == keep.end())
+            dir.remove(old);
+    }
+    if (std::find(keep.begin(), keep.end(), linkPath) != keep.end())
+        return linkPath;
     if (!PlainForSway(linkPath) || symlink(path.c_str(), linkPath.c_str()) != 0)
         return std::nullopt;
     return linkPath;
@@ -96,44 +109,90 @@ std::optional<QByteArray> RunSwaymsg(const QStringList& arguments)
     return process.readAllStandardOutput();
 }
 
-// The background colour the user's configuration gives the outputs
-// ("output NAME ... bg COLOUR solid_color" or "bg FILE MODE COLOUR"), an
-// "output *" line before one for a single output; else the colour the root
-// window gets elsewhere. sway reports no colour of its own.
-QString BackgroundColour()
+// The backgrounds the user's configuration gives the outputs, its includes
+// followed; nothing when sway does not answer.
+std::vector<sway::Background> ConfiguredBackgrounds()
 {
-    QString colour = QStringLiteral("#%1").arg(kDesktopColour, 6, 16, QLatin1Char('0'));
     const std::optional<QByteArray> reply =
         RunSwaymsg({QStringLiteral("-t"), QStringLiteral("get_config"), QStringLiteral("-r")});
     if (!reply)
-        return colour;
+        return {};
     const QString config = QJsonDocument::fromJson(*reply).object().value("config").toString();
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    static const QRegularExpression hex(QStringLiteral("^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    std::string socket = posix::Env("SWAYSOCK");
+    if (socket.empty())
+        socket = posix::Env("I3SOCK");
+    return sway::ConfiguredBackgrounds(config.toStdString(), sway::MainConfigPath(socket));
+}
+
+// The colour a centred picture stands on: the configured one, an "output *"
+// line's before one for a single output; else the colour the root window
+// gets elsewhere. sway reports no colour of its own.
+QString BackgroundColour(const std::vector<sway::Background>& backgrounds)
+{
+    QString colour = QStringLiteral("#%1").arg(kDesktopColour, 6, 16, QLatin1Char('0'));
     bool forAll = false;
-    for (const QString& line : config.split(QLatin1Char('\n'))) {
-        const QStringList words = line.trimmed().split(blanks, Qt::SkipEmptyParts);
-        if (words.size() < 5 || words[0] != QLatin1String("output"))
+    for (const sway::Background& background : backgrounds) {
+        const bool all = background.output == "*";
+        if (background.colour.empty() || (forAll && !all))
             continue;
-        const bool all = words[1] == QLatin1String("*");
-        if (forAll && !all)
-            continue;
-        for (qsizetype i = 2; i + 1 < words.size(); ++i) {
-            if (words[i] != QLatin1String("bg") && words[i] != QLatin1String("background"))
-                continue;
-            QString found;
-            if (i + 2 < words.size() && words[i + 2] == QLatin1String("solid_color"))
-                found = words[i + 1];
-            else if (i + 3 < words.size())
-                found = words[i + 3];
-            if (hex.match(found).hasMatch()) {
-                colour = found;
-                forAll = all;
-            }
-            break;
-        }
+        colour = QString::fromStdString(background.colour);
+        forAll = all;
     }
     return colour;
+}
+
+// An output's name as sway's command text takes it, or nothing.
+std::optional<QString> OutputWord(const std::string& name)
+{
+    const QString word = QString::fromStdString(name);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.:*+-]+$"));
+    static const QRegularExpression quotable(QStringLiteral("^[^\"'\\\\$;,]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    if (quotable.match(word).hasMatch())
+        return QLatin1Char('"') + word + QLatin1Char('"');
+    return std::nullopt;
+}
+
+// sway cannot forget a background once set, so the configured ones are set
+// again in their order, on sway's own grey where none is for every output.
+// A reload would also undo the user's changes since the start (a scale, a
+// mode), so it is never used.
+QStringList RestoringCommands(const std::vector<sway::Background>& backgrounds)
+{
+    QStringList arguments;
+    const auto add = [&arguments](QStringList command) {
+        if (!arguments.isEmpty())
+            arguments << QStringLiteral(";");
+        arguments << command;
+    };
+    if (std::none_of(backgrounds.begin(), backgrounds.end(),
+                     [](const sway::Background& b) { return b.output == "*"; }))
+        add({QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
+             QLatin1String(kSwayGrey), QStringLiteral("solid_color")});
+    std::vector<std::string> links;
+    for (const sway::Background& background : backgrounds) {
+        const std::optional<QString> output = OutputWord(background.output);
+        if (!output)
+            continue;
+        QStringList command{QStringLiteral("output"), *output, QStringLiteral("bg")};
+        if (background.file.empty()) {
+            command << QString::fromStdString(background.colour) << QStringLiteral("solid_color");
+        } else {
+            std::optional<std::string> given = background.file;
+            if (!PlainForSway(background.file)) {
+                given = PlainLinkTo(background.file, links);
+                if (!given)
+                    continue;
+                links.push_back(*given);
+            }
+            command << QString::fromStdString(*given) << QString::fromStdString(background.mode);
+            if (!background.colour.empty())
+                command << QString::fromStdString(background.colour);
+        }
+        add(command);
+    }
+    return arguments;
 }
 
 class SwayBackEnd final : public BackEnd {
@@ -141,7 +200,7 @@ public:
     bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
     {
         if (!path)
-            return RunSwaymsg({QStringLiteral("reload")}).has_value();
+            return RunSwaymsg(RestoringCommands(ConfiguredBackgrounds())).has_value();
         const std::optional<std::string> given = PlainForSway(*path) ? *path : PlainLinkTo(*path);
         if (!given)
             return false;
@@ -150,7 +209,7 @@ public:
                            QString::fromStdString(*given),
                            style == WallpaperStyle::Tiled ? QStringLiteral("tile")
                                                           : QStringLiteral("center"),
-                           BackgroundColour()})
+                           BackgroundColour(ConfiguredBackgrounds())})
             .has_value();
     }
 };
