@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 #include <cstdio>
+#include <optional>
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -111,7 +112,10 @@ int RunPictoday(int argc, char** argv)
     QtScreenCursor screen;
     QtFileChooser chooser;
     TRandom random;
+    // A display no platform plugin can open ends the program as one without a display.
+    std::optional<WindowSystemStart> windowSystem(std::in_place);
     TApplication app(argc, argv, messages, screen);
+    windowSystem.reset();
     app.SetTitle("Pictoday");
     app.setWindowIcon(ProgramIcon());
 

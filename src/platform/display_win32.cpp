@@ -17,4 +17,8 @@ std::string DisplayProblem()
     return {};
 }
 
+// The Windows plugin ships beside the program; Qt's own report stays.
+WindowSystemStart::WindowSystemStart() = default;
+WindowSystemStart::~WindowSystemStart() = default;
+
 } // namespace pictoday

@@ -35,19 +35,34 @@ close_through_wm "$id"
 wait_clean_exit
 
 # --- 2. no display: one line on stderr, non-zero exit, no crash ----------------------
+# Also a Wayland name with nothing behind it, and a display that Qt has no
+# platform plugin for (a qt.conf beside the copy points Qt at an empty plugin
+# folder, as when the plugin's package is missing).
 
-status=0
-(cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 ./pictoday) \
-  </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
-((status != 0)) || fail "without a display the program exited with status 0"
-((status != 124)) || fail "without a display the program did not exit within 20 s"
-((status < 128)) || { show_log; fail "without a display the program died from signal $((status - 128))"; }
-lines=$(awk 'END {print NR}' "$work/stderr")
-((lines == 1)) || { show_log; fail "without a display stderr has $lines lines, expected exactly 1"; }
-if grep -Eqi 'qt\.qpa|abort|core dump' "$work/stderr"; then
-  show_log
-  fail "without a display stderr shows Qt's platform failure instead of the program's own message"
-fi
+no_display() {
+  local what=$1 status=0; shift
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" timeout 20 ./pictoday) \
+    </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+  ((status != 0)) || fail "$what: the program exited with status 0"
+  ((status != 124)) || fail "$what: the program did not exit within 20 s"
+  ((status < 128)) || { show_log; fail "$what: the program died from signal $((status - 128))"; }
+  lines=$(awk 'END {print NR}' "$work/stderr")
+  ((lines == 1)) || { show_log; fail "$what: stderr has $lines lines, expected exactly 1"; }
+  if grep -Eqi 'qt\.qpa|abort|core dump' "$work/stderr"; then
+    show_log
+    fail "$what: stderr shows Qt's platform failure instead of the program's own message"
+  fi
+  no_display_line=$(<"$work/stderr")
+}
+no_display "without a display"
+first_line=$no_display_line
+no_display "with WAYLAND_DISPLAY naming no socket" WAYLAND_DISPLAY=wayland-none
+grep -q 'WAYLAND_DISPLAY=wayland-none' <<<"$no_display_line" ||
+  fail "the message does not name the Wayland display: $no_display_line"
+mkdir -p "$work/no-plugins/platforms"
+printf '[Paths]\nPlugins=%s\n' "$work/no-plugins" >"$work/qt.conf"
+no_display "without a platform plugin" DISPLAY="$DISPLAY"
+rm "$work/qt.conf"
 
 echo "PASS: window '$expected_title' $expected_size closed through the window manager, status 0;" \
-     "no-display start: status $status, \"$(<"$work/stderr")\""
+     "no-display start: \"$first_line\"; no plugin: \"$no_display_line\""
