@@ -28,6 +28,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks Qt Widgets: $depends"
 # Help goes through xdg-open, which needs a CHM viewer to show anything.
 [[ ,$depends, =~ ,\ ?xdg-utils[\ ,] ]] || fail "Depends lacks xdg-utils: $depends"
+[[ ,$depends, =~ ,\ ?qt6-wayland[\ ,] ]] || fail "Depends lacks Qt's Wayland plugin: $depends"
 [[ $(dpkg-deb -f "$deb" Recommends) == *xchm* ]] || fail "Recommends lacks a CHM viewer"
 listing=$(dpkg-deb -c "$deb")
 for path in ./usr/lib/pictoday/pictoday ./usr/lib/pictoday/installed ./usr/bin/pictoday \
