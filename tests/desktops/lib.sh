@@ -1,13 +1,23 @@
+# shellcheck shell=bash
 # Shared steps of the tests against real desktops: source it from a script
 # run by tests/sandbox --display. Each script starts its desktop, applies
-# through the back end with `wallpaper_tests --apply`, and reads back both
-# what the desktop stored and what the screen shows.
+# through the back end with `wallpaper_tests --apply` and through the real
+# program ($PICTODAY_PROGRAM, its own choice of back end and its start-up),
+# and reads back both what the desktop stored and what the screen shows.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A run that crosses midnight checks the program against the wrong day: it
+# is skipped (77) rather than failed.
+started_on=$(date +%F)
+fail() {
+  echo "FAIL: $*" >&2
+  [[ $(date +%F) == "$started_on" ]] || { echo "SKIP: the day changed during the run" >&2; exit 77; }
+  exit 1
+}
 note() { echo "-- $*"; }
 
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run me through tests/sandbox --display"
 apply_tool=${1:?usage: $0 WALLPAPER_TESTS}
+program=${PICTODAY_PROGRAM:-}
 
 # A script whose desktop runs as another user sets work_parent to a folder
 # that user can reach.
@@ -31,20 +41,31 @@ start() {
   pids+=("$!")
 }
 
-# A picture colour no desktop's default shows, in a folder and file name that
-# need quoting everywhere (blanks and "#").
-colour='#c83214'
-rgb='200,50,20'
+# The test picture, in a folder and file name that need quoting everywhere
+# (blanks and "#"): a body colour no desktop's default shows, with a marker
+# of its own colour in each corner. At 300x200 on a 16:10 or 16:9 screen,
+# centred, tiled, scaled, zoomed and stretched each put the markers
+# somewhere else.
+colour='#c83214' rgb='200,50,20'
+picture_width=300 picture_height=200 marker=24
+declare -A marker_rgb=([tl]='30,150,50' [tr]='30,70,200' [bl]='230,200,30' [br]='180,30,180')
 mkdir -p "$work/my pictures #1"
 picture="$work/my pictures #1/red sea.bmp"
-convert -size 200x150 "xc:$colour" "BMP3:$picture" || fail "cannot make the test picture"
+m=$((marker - 1)) w=$((picture_width - 1)) h=$((picture_height - 1))
+convert -size "${picture_width}x$picture_height" "xc:$colour" \
+  -fill "rgb(${marker_rgb[tl]})" -draw "rectangle 0,0 $m,$m" \
+  -fill "rgb(${marker_rgb[tr]})" -draw "rectangle $((w - m)),0 $w,$m" \
+  -fill "rgb(${marker_rgb[bl]})" -draw "rectangle 0,$((h - m)) $m,$h" \
+  -fill "rgb(${marker_rgb[br]})" -draw "rectangle $((w - m)),$((h - m)) $w,$h" \
+  "BMP3:$picture" || fail "cannot make the test picture"
+unset m w h
 
 apply() { "$apply_tool" --apply "$@"; }
 
 # Waits up to 20 s until COMMAND... prints EXPECTED (exactly).
 wait_for_output() {
-  local expected=$1 got=''; shift
-  for _ in {1..100}; do
+  local expected=$1 got='' deadline=$((SECONDS + 20)); shift
+  while ((SECONDS < deadline)); do
     got=$("$@" 2>/dev/null) && [[ $got == "$expected" ]] && return 0
     sleep 0.2
   done
@@ -54,27 +75,163 @@ wait_for_output() {
 # The screen's pixel at X Y as "R,G,B", from a grab by SHOT_COMMAND (which
 # writes a PNG to the path it is given; default: the X root with import).
 shot_command=(import -window root)
+shoot() { "${shot_command[@]}" "$1" >/dev/null 2>&1; }
+# The pixels of PNG at X1 Y1 X2 Y2 ..., one "R,G,B" a line.
+pixels_of() {
+  local png=$1 format='' p; shift
+  while (($# >= 2)); do
+    p="p{$1,$2}"
+    format+="%[fx:round(255*$p.r)],%[fx:round(255*$p.g)],%[fx:round(255*$p.b)]\n"
+    shift 2
+  done
+  convert "$png" -format "$format" info: 2>/dev/null
+}
 pixel() {
-  "${shot_command[@]}" "$work/shot.png" >/dev/null 2>&1 || return 1
-  convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+  shoot "$work/shot.png" || return 1
+  pixels_of "$work/shot.png" "$1" "$2"
 }
 
-# Centre of the screen shows the picture; a corner shows it only when tiled.
+# Where a picture's markers and body land: "X Y RGB" lines, for the picture
+# centred on a WIDTH x HEIGHT screen or tiled; the places just outside a
+# centred picture must show none of its colours. Tiles start at the screen's
+# top-left corner, or (tile_anchor=centre) so that one is centred.
+tile_anchor=corner
+placed_points() {
+  local mode=$1 width=$2 height=$3 x=0 y=0 in=$((marker / 2))
+  local right=$((picture_width - 1 - marker / 2)) bottom=$((picture_height - 1 - marker / 2))
+  if [[ $mode == centred || $tile_anchor == centre ]]; then
+    x=$(((width - picture_width) / 2)) y=$(((height - picture_height) / 2))
+  fi
+  if [[ $mode == tiled ]]; then
+    x=$((x % picture_width)) y=$((y % picture_height))
+  fi
+  echo "$((x + in)) $((y + in)) ${marker_rgb[tl]}"
+  echo "$((x + right)) $((y + in)) ${marker_rgb[tr]}"
+  echo "$((x + in)) $((y + bottom)) ${marker_rgb[bl]}"
+  echo "$((x + right)) $((y + bottom)) ${marker_rgb[br]}"
+  echo "$((x + picture_width / 2)) $((y + picture_height / 2)) $rgb"
+  if [[ $mode == tiled ]]; then
+    # The next tiles across and down, and one further in.
+    echo "$((x + picture_width + in)) $((y + in)) ${marker_rgb[tl]}"
+    echo "$((x + in)) $((y + picture_height + in)) ${marker_rgb[tl]}"
+    echo "$((x + 2 * picture_width + right)) $((y + 2 * picture_height + bottom)) ${marker_rgb[br]}"
+    # The right edge shows whatever part of a tile lands there.
+    local edge_x=$((width - 1)) edge_y=$((y + 2 * picture_height + in))
+    local tile_x=$(((edge_x - x) % picture_width)) edge=$rgb
+    ((tile_x < marker)) && edge=${marker_rgb[tl]}
+    ((tile_x >= picture_width - marker)) && edge=${marker_rgb[tr]}
+    echo "$edge_x $edge_y $edge"
+  else
+    echo "$((x - in)) $((y + in)) outside"
+    echo "$((x + picture_width + in)) $((y + bottom)) outside"
+    echo "$((x + in)) $((y - in)) outside"
+    echo "$((x + right)) $((y + picture_height + in)) outside"
+  fi
+}
+
+# What the screen shows at the placed points, checked against them; prints
+# the first mismatch and fails, or prints nothing.
+placed_mismatch() {
+  local mode=$1 width=$2 height=$3 shot=$work/placed.png
+  local -a points=() want=() got=()
+  local x y expect i
+  while read -r x y expect; do
+    points+=("$x" "$y") want+=("$expect")
+  done < <(placed_points "$mode" "$width" "$height")
+  shoot "$shot" || { echo "no screen grab"; return 1; }
+  mapfile -t got < <(pixels_of "$shot" "${points[@]}")
+  for i in "${!want[@]}"; do
+    x=${points[2 * i]} y=${points[2 * i + 1]} expect=${want[i]}
+    case $expect in
+      outside)
+        [[ ${got[i]} != "$rgb" && " ${marker_rgb[*]} " != *" ${got[i]} "* ]] ||
+          { echo "$x,$y, outside the picture, shows its colour ${got[i]}"; return 1; } ;;
+      *)
+        [[ ${got[i]} == "$expect" ]] || { echo "$x,$y shows ${got[i]}, not $expect"; return 1; } ;;
+    esac
+  done
+}
+
+# The desktop's own look, grabbed before the first apply: the default the
+# picture must give way to again. A region (WxH+X+Y, default the whole
+# screen) leaves out what changes by itself, such as a panel's clock.
+default_region=''
+crop_region() { [[ -z $default_region ]] || convert "$1" -crop "$default_region" +repage "$1"; }
+# Grabs it once READY_COMMAND... (when given) succeeds and the screen then
+# stays the same for a second and a half.
+capture_default() {
+  local ready=0 same=0 difference='' deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
+    if ((!ready)) && { (($# == 0)) || "$@"; }; then
+      ready=1
+      shoot "$work/default.png" && crop_region "$work/default.png"
+    elif ((ready)); then
+      difference=$(default_difference)
+      if [[ $difference == 0 ]]; then
+        ((++same < 3)) || return 0
+      else
+        same=0
+        mv "$work/now.png" "$work/default.png"
+      fi
+    fi
+    sleep 0.5
+  done
+  fail "the desktop's default look did not settle in 30 s (ready: $ready, last change: $difference pixels)"
+}
+# How many pixels of the screen differ from the default look.
+default_difference() {
+  shoot "$work/now.png" || { echo unknown; return; }
+  crop_region "$work/now.png"
+  compare -metric AE -fuzz "${default_fuzz:-0}" "$work/default.png" "$work/now.png" null: 2>&1 || true
+}
+
+# Waits up to 20 s until the screen shows the picture centred or tiled on a
+# WIDTH x HEIGHT screen, every marker where it belongs, or (none) until it
+# shows the desktop's default look again, pixel for pixel.
 expect_screen() {
-  local mode=$1 width=$2 height=$3
-  local cx=$((width / 2)) cy=$((height / 2))
-  case $mode in
-    centred)
-      wait_for_output "$rgb" pixel "$cx" "$cy"
-      [[ $(pixel 4 4) != "$rgb" ]] || fail "centred picture also fills the corner" ;;
-    tiled)
-      wait_for_output "$rgb" pixel 4 4
-      [[ $(pixel "$cx" "$cy") == "$rgb" ]] || fail "tiled picture missing at the centre" ;;
-    none)
-      for _ in {1..50}; do
-        [[ $(pixel "$cx" "$cy") != "$rgb" ]] && return 0
-        sleep 0.2
-      done
-      fail "the picture is still shown after the default was asked for" ;;
-  esac
+  local mode=$1 width=$2 height=$3 last='' deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
+    if [[ $mode == none ]]; then
+      last=$(default_difference)
+      [[ $last == 0 ]] && return 0
+      last="$last pixels differ from the desktop's default look"
+    else
+      last=$(placed_mismatch "$mode" "$width" "$height") && return 0
+    fi
+    sleep 0.2
+  done
+  fail "the screen never showed the $mode picture in 20 s: $last"
+}
+
+# The real program: a copy in a folder of its own, where it keeps its
+# schedule (data/shedule.dat), started as a user would.
+install_program() {
+  [[ -n $program ]] || fail "PICTODAY_PROGRAM is not set"
+  mkdir -p "$work/app/data"
+  cp "$program" "$work/app/pictoday"
+}
+# Today's entry: PATH and centred|tiled, or none for a day without one.
+schedule_today() {
+  local today
+  today=$(date +'%d\%m\%Y')
+  if [[ $1 == none ]]; then
+    printf '\r\n[01\\01\\2000]\r\nWall=%s\r\nTile=0\r\n' "$picture" >"$work/app/data/shedule.dat"
+  else
+    printf '\r\n[%s]\r\nWall=%s\r\nTile=%s\r\n' "$today" "$1" "$([[ $2 == tiled ]] && echo 1 || echo 0)" \
+      >"$work/app/data/shedule.dat"
+  fi
+}
+# Starts it with PREFIX... before it (an environment, another user: commands
+# that end in running it); program_pid is its process.
+program_pid=''
+start_program() {
+  (cd "$work/app" && exec "$@" ./pictoday) </dev/null >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+}
+# Ends it; it must still have been running (no crash after applying).
+stop_program() {
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself: $(tail -n 5 "$work/program.log")"
+  kill -TERM "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
 }

@@ -25,24 +25,47 @@ owned() {
 cp /usr/share/dbus-1/services/org.kde.ActivityManager.service "$PICTODAY_BUS_SERVICES/" ||
   fail "kactivitymanagerd's service file not found (scripts/install-deps --desktops)"
 
-# A first logon with an empty profile: the program runs as soon as the shell
-# is on the bus, before it has made its desktops.
+# The desktop's own look, from a first start with an empty profile (the
+# panel and its clock left out); then the profile is emptied again.
+default_region=1280x740+0+0
+# Its tiles are laid out from the middle of the screen.
+tile_anchor=centre
 start plasmashell plasmashell --no-respawn
+has_desktop() { grep -q '^wallpaperplugin=org.kde.image' "$appletsrc" 2>/dev/null; }
+capture_default has_desktop
+kill -TERM "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
+for _ in {1..100}; do owned || break; sleep 0.05; done
+rm -f "$appletsrc" "$XDG_CONFIG_HOME/plasmashellrc"
+
+# A first logon with an empty profile: the program runs as soon as the shell
+# is on the bus, before it has made its desktops. The apply tells whether it
+# took at once (0) or only later (1); anything else is a fault.
+start plasmashell plasmashell --no-respawn
+shell=${pids[-1]}
 for _ in {1..300}; do owned && break; sleep 0.05; done
 owned || fail "plasmashell did not come on the bus: $(tail -n 5 "$work/plasmashell.log")"
-apply kde "$picture" centred >/dev/null || true
+status=0
+apply kde "$picture" centred >/dev/null || status=$?
+((status <= 1)) || fail "first logon: the apply ended with status $status"
 wait_for_output "$url" stored Image
 wait_for_output 6 stored FillMode
 expect_screen centred 1280 800
-note "first logon: centred picture shown"
+note "first logon: centred picture shown (apply status $status)"
 
-apply kde "$picture" tiled || fail "tiled apply failed"
+# The real program in a Plasma session: its own choice of back end, today's
+# entry applied as it starts.
+install_program
+schedule_today "$picture" tiled
+start_program env
 wait_for_output 3 stored FillMode
+stop_program
 expect_screen tiled 1280 800
-note "tiled picture shown"
+note "the program: tiled picture shown"
 
 apply kde - centred || fail "default apply failed"
 wait_for_output "" stored Image
 expect_screen none 1280 800
+kill -0 "$shell" 2>/dev/null || fail "plasmashell is gone: $(tail -n 5 "$work/plasmashell.log")"
 note "default restored"
 echo "plasma: all passed"
