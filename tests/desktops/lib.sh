@@ -163,15 +163,14 @@ capture_default() {
   local ready=0 same=0 difference='' deadline=$((SECONDS + 30))
   while ((SECONDS < deadline)); do
     if ((!ready)) && { (($# == 0)) || "$@"; }; then
-      ready=1
-      shoot "$work/default.png" && crop_region "$work/default.png"
+      shoot "$work/default.png" && crop_region "$work/default.png" && ready=1
     elif ((ready)); then
       difference=$(default_difference)
       if [[ $difference == 0 ]]; then
         ((++same < 3)) || return 0
       else
         same=0
-        mv "$work/now.png" "$work/default.png"
+        [[ $difference == unknown ]] || mv "$work/now.png" "$work/default.png"
       fi
     fi
     sleep 0.5
@@ -210,16 +209,10 @@ install_program() {
   mkdir -p "$work/app/data"
   cp "$program" "$work/app/pictoday"
 }
-# Today's entry: PATH and centred|tiled, or none for a day without one.
+# Today's entry: PATH, centred or tiled.
 schedule_today() {
-  local today
-  today=$(date +'%d\%m\%Y')
-  if [[ $1 == none ]]; then
-    printf '\r\n[01\\01\\2000]\r\nWall=%s\r\nTile=0\r\n' "$picture" >"$work/app/data/shedule.dat"
-  else
-    printf '\r\n[%s]\r\nWall=%s\r\nTile=%s\r\n' "$today" "$1" "$([[ $2 == tiled ]] && echo 1 || echo 0)" \
-      >"$work/app/data/shedule.dat"
-  fi
+  printf '\r\n[%s]\r\nWall=%s\r\nTile=%s\r\n' "$(date +'%d\%m\%Y')" "$1" \
+    "$([[ $2 == tiled ]] && echo 1 || echo 0)" >"$work/app/data/shedule.dat"
 }
 # Starts it with PREFIX... before it (an environment, another user: commands
 # that end in running it); program_pid is its process.
@@ -233,5 +226,10 @@ start_program() {
 stop_program() {
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself: $(tail -n 5 "$work/program.log")"
   kill -TERM "$program_pid"
+  for _ in {1..50}; do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  ! kill -0 "$program_pid" 2>/dev/null || fail "the program did not end in 10 s after SIGTERM"
   wait "$program_pid" 2>/dev/null || true
 }

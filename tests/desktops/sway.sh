@@ -85,7 +85,9 @@ convert -size 640x360 gradient:'#0a3050-#5080b0' "$home/backdrop.png"
 write "$setup/config" $'xwayland disable\noutput * mode 1280x720\ninclude conf.d/*.conf'
 write "$setup/conf.d/50-background.conf" 'output * bg ~/backdrop.png fill #123456'
 run_sway "$setup/config"
-capture_default true
+# The background client draws a moment after sway's first, grey, frame.
+drawn() { [[ $(pixel 4 4) != 63,63,63 ]]; }
+capture_default drawn
 as_user "$apply_tool" --apply sway "$picture" centred || fail "centred apply failed"
 expect_screen centred 1280 720
 [[ $(pixel 4 4) == "$configured" ]] || fail "the corner is $(pixel 4 4), not the included $configured"
