@@ -186,11 +186,16 @@ default_difference() {
 
 # Waits up to 20 s until the screen shows the picture centred or tiled on a
 # WIDTH x HEIGHT screen, every marker where it belongs, or (none) until it
-# shows the desktop's default look again, pixel for pixel.
+# shows the desktop's default look again, pixel for pixel (capture_default).
 expect_screen() {
   local mode=$1 width=$2 height=$3 last='' deadline=$((SECONDS + 20))
   while ((SECONDS < deadline)); do
-    if [[ $mode == none ]]; then
+    if [[ $mode == none && ! -f $work/default.png ]]; then
+      # A script that grabbed no default look: only that the picture is gone.
+      last=$(pixel $((width / 2)) $((height / 2)))
+      [[ -n $last && $last != "$rgb" ]] && return 0
+      last="the centre still shows the picture"
+    elif [[ $mode == none ]]; then
       last=$(default_difference)
       [[ $last == 0 ]] && return 0
       last="$last pixels differ from the desktop's default look"
