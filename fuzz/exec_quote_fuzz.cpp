@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PlainText.h"
 #include "platform/autostart_entry.h"
-#include "platform/PlainText.h"
 
 namespace {
 

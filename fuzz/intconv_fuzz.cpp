@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "schedule/IntConv.h"
+#include "core/IntConv.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "MemoryFileSystem.h"
-#include "schedule/Errors.h"
+#include "core/Errors.h"
+#include "core/IntConv.h"
 #include "schedule/IniFiles32.h"
-#include "schedule/IntConv.h"
 
 using pictoday::TIniFile32;
 

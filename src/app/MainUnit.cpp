@@ -17,7 +17,7 @@
 #include "app/HelpFile.h"
 #include "app/Pictures.h"
 #include "app/TrayIcon.h"
-#include "platform/RegistryValues.h"
+#include "core/RegistryValues.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/NewDay.h"
+#include "core/Random.h"
 #include "platform/Clock.h"
 #include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
@@ -15,9 +17,7 @@
 #include "platform/ScreenCursor.h"
 #include "platform/ShellOpen.h"
 #include "schedule/DateKey.h"
-#include "schedule/NewDay.h"
 #include "schedule/Paths.h"
-#include "schedule/Random.h"
 #include "selection/SelectionHost.h"
 
 class QAction;

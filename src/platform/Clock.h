@@ -1,11 +1,7 @@
 #pragma once
-#include <chrono>
+#include "core/Dates.h"
 
 namespace pictoday {
-
-// Microseconds reach far enough for any calendar date.
-using LocalMoment = std::chrono::local_time<std::chrono::microseconds>;
-using UtcMoment = std::chrono::sys_time<std::chrono::microseconds>;
 
 class IClock {
 public:

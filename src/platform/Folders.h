@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "schedule/FolderTexts.h"
+#include "core/FolderTexts.h"
 
 namespace pictoday {
 

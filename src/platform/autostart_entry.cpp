@@ -1,6 +1,6 @@
 #include "platform/autostart_entry.h"
 
-#include "platform/PlainText.h"
+#include "core/PlainText.h"
 
 namespace pictoday::autostart {
 

@@ -9,9 +9,9 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "core/NewDay.h"
 #include "platform/DayChangeTesting.h"
 #include "platform/LocalCalendar.h"
-#include "schedule/NewDay.h"
 
 namespace pictoday {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <ctime>
 
+#include "core/NewDay.h"
 #include "platform/DayChangeTesting.h"
 #include "platform/LocalCalendar.h"
-#include "schedule/NewDay.h"
 
 namespace pictoday {
 

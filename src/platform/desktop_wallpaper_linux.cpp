@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
+#include "core/RegistryValues.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/RegistryStore.h"
-#include "platform/RegistryValues.h"
 #include "platform/wallpaper/DesktopPicker.h"
 
 namespace pictoday {

@@ -2,7 +2,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "platform/BoundedCall.h"
+#include "core/BoundedCall.h"
 #include "platform/Folders.h"
 
 namespace pictoday {
@@ -56,11 +56,12 @@ std::vector<MountedVolume> MountTable()
 // Whether the mount's root is a folder, or nothing when it did not answer.
 bool IsFolder(const std::string& root)
 {
-    const auto [folder, ended] = CallBounded<bool>(root, [root](BoundedFinding<bool>& finding) {
-        struct stat st {};
-        const bool isDir = ::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        finding.Keep([&](bool& found) { found = isDir; });
-    });
+    const auto [folder, ended] =
+        CallBounded<bool>(root, SystemFolderStyle(), [root](BoundedFinding<bool>& finding) {
+            struct stat st {};
+            const bool isDir = ::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            finding.Keep([&](bool& found) { found = isDir; });
+        });
     return folder && ended;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/RegistryValues.h"
+#include "core/RegistryValues.h"
 
 namespace pictoday::regedit {
 

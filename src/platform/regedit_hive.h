@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/PlainText.h"
 #include "platform/RegistryStore.h"
-#include "platform/PlainText.h"
 
 namespace pictoday::regedit {
 

@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/PlainText.h"
+#include "core/RegistryValues.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
-#include "platform/RegistryValues.h"
 #include "platform/autostart_entry.h"
-#include "platform/PlainText.h"
 #include "platform/posix_files.h"
 #include "platform/regedit_hive.h"
 #include "platform/trusted_path.h"

@@ -28,22 +28,9 @@ std::string DateKey(const Date& date)
     return key;
 }
 
-Date CalendarDay(LocalMoment moment)
-{
-    using namespace std::chrono;
-    const auto rounded = round<milliseconds>(moment);
-    return Date{floor<days>(rounded)};
-}
-
 std::string DateKey(LocalMoment moment)
 {
     return DateKey(CalendarDay(moment));
-}
-
-Date AddDays(const Date& date, int count)
-{
-    using namespace std::chrono;
-    return Date{local_days{date} + days{count}};
 }
 
 } // namespace pictoday

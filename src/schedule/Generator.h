@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Random.h"
 #include "platform/FileSystem.h"
 #include "schedule/DateKey.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/Paths.h"
-#include "schedule/Random.h"
 
 namespace pictoday {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/PlainText.h"
-#include "schedule/Errors.h"
-#include "schedule/IntConv.h"
+#include "core/Errors.h"
+#include "core/IntConv.h"
+#include "core/PlainText.h"
 #include "schedule/SearchTesting.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)

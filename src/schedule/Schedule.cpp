@@ -1,6 +1,6 @@
 #include "schedule/Schedule.h"
 
-#include "schedule/Errors.h"
+#include "core/Errors.h"
 #include "schedule/IniFiles32.h"
 
 namespace pictoday {

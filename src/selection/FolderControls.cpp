@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "schedule/Errors.h"
+#include "core/Errors.h"
 #include "selection/FolderListing.h"
 #include "widgets/Text.h"
 

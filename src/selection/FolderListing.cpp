@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/BoundedCall.h"
+#include "core/BoundedCall.h"
+#include "core/PlainText.h"
 #include "platform/Folders.h"
-#include "platform/PlainText.h"
 #include "widgets/Text.h"
 
 namespace pictoday {
@@ -124,7 +124,8 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
 {
     // On a thread of its own: the folder may be on a mount that has gone.
     auto [found, ended] = CallBounded<Listing>(
-        folder, [folder, mask = std::string(mask)](BoundedFinding<Listing>& finding) {
+        folder, SystemFolderStyle(),
+        [folder, mask = std::string(mask)](BoundedFinding<Listing>& finding) {
             std::error_code error;
             std::filesystem::directory_iterator it(LibraryPath(folder), error), end;
             if (error)
@@ -178,11 +179,12 @@ bool CanEnter(const std::string& folder)
     if (!IsEnterable(folder))
         return false;
     // As ReadFolder finds out whether it can read the folder.
-    const auto [opened, ended] = CallBounded<bool>(folder, [folder](BoundedFinding<bool>& finding) {
-        std::error_code error;
-        const std::filesystem::directory_iterator it(LibraryPath(folder), error);
-        finding.Keep([&](bool& opened) { opened = !error; });
-    });
+    const auto [opened, ended] =
+        CallBounded<bool>(folder, SystemFolderStyle(), [folder](BoundedFinding<bool>& finding) {
+            std::error_code error;
+            const std::filesystem::directory_iterator it(LibraryPath(folder), error);
+            finding.Keep([&](bool& opened) { opened = !error; });
+        });
     return opened && ended;
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "schedule/FolderTexts.h"
+#include "core/FolderTexts.h"
 
 namespace pictoday {
 

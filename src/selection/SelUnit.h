@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "core/Random.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
 #include "platform/ScreenCursor.h"
-#include "schedule/Random.h"
 #include "selection/SelectionHost.h"
 
 class QGroupBox;

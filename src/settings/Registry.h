@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "core/Errors.h"
+#include "core/RegistryValues.h"
 #include "platform/RegistryStore.h"
-#include "platform/RegistryValues.h"
-#include "schedule/Errors.h"
 
 namespace pictoday {
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "schedule/ByteText.h"
+#include "core/ByteText.h"
 
 namespace pictoday {
 

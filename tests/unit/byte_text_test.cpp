@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "schedule/ByteText.h"
+#include "core/ByteText.h"
 
 using namespace pictoday;
 using namespace std::string_literals;

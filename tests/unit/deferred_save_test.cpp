@@ -8,7 +8,7 @@
 
 #include "MemoryFileSystem.h"
 #include "TempDir.h"
-#include "schedule/Errors.h"
+#include "core/Errors.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/Schedule.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "schedule/FolderTexts.h"
+#include "core/FolderTexts.h"
 
 using namespace pictoday;
 

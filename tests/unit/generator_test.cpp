@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "MemoryFileSystem.h"
+#include "core/Random.h"
 #include "schedule/DateKey.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/Paths.h"
-#include "schedule/Random.h"
 
 using namespace pictoday;
 using namespace std::chrono;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/NewDay.h"
 #include "platform/LocalCalendar.h"
-#include "schedule/NewDay.h"
 
 using namespace pictoday;
 using namespace std::chrono;

@@ -9,7 +9,7 @@
 
 #include "MemoryFileSystem.h"
 #include "TempDir.h"
-#include "schedule/Errors.h"
+#include "core/Errors.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/Schedule.h"
 

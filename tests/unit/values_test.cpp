@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/IntConv.h"
+#include "core/Random.h"
 #include "schedule/DateKey.h"
-#include "schedule/IntConv.h"
-#include "schedule/Random.h"
 
 using namespace pictoday;
 using namespace std::chrono;

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/PlainText.h"
+#include "core/PlainText.h"
 #include "platform/user_folders.h"
 #include "platform/wallpaper/BackEnds.h"
 #include "platform/wallpaper/DesktopPicker.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <wordexp.h>
 
-#include "platform/PlainText.h"
+#include "core/PlainText.h"
 #include "platform/user_folders.h"
 
 namespace pictoday::wallpaper::sway {

@@ -1,4 +1,4 @@
-#include "schedule/NewDay.h"
+#include "core/NewDay.h"
 
 namespace pictoday {
 

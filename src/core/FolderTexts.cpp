@@ -1,9 +1,9 @@
-#include "schedule/FolderTexts.h"
+#include "core/FolderTexts.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "platform/PlainText.h"
+#include "core/PlainText.h"
 
 namespace pictoday {
 

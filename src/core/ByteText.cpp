@@ -1,4 +1,4 @@
-#include "schedule/ByteText.h"
+#include "core/ByteText.h"
 
 namespace pictoday {
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "core/FolderTexts.h"
+
 namespace pictoday {
 
 // A call that has not come back in this long means its path has gone.
@@ -63,21 +65,22 @@ private:
 // answer; true when it ended, false when one of its calls went unanswered
 // for kUnanswered. A work given up on is left to finish alone, whenever
 // its call comes back or with the process: nothing waits for it, not even
-// the exit. Until it ends, every later call on its path or below it fails
-// at once, so a gone mount costs one wait and one thread, not one per
-// call; and with many works left at once, every call fails at once.
-bool RunBounded(const std::string& path, std::shared_ptr<BoundedWatch> watch,
-                std::function<void()> work);
+// the exit. Until it ends, every later call on its path or below it (in
+// the style's folders) fails at once, so a gone mount costs one wait and
+// one thread, not one per call; and with many works left at once, every
+// call fails at once.
+bool RunBounded(const std::string& path, const FolderStyle& style,
+                std::shared_ptr<BoundedWatch> watch, std::function<void()> work);
 
 // The same for a work that keeps what it finds in a BoundedFinding: what
 // it had found, and whether it ended. The work outlives the call when it
 // stalls, so it must hold everything it uses by value.
 template <class Found, class Work>
-std::pair<Found, bool> CallBounded(const std::string& path, Work work)
+std::pair<Found, bool> CallBounded(const std::string& path, const FolderStyle& style, Work work)
 {
     const auto finding = std::make_shared<BoundedFinding<Found>>();
-    const bool ended =
-        RunBounded(path, finding, [finding, work = std::move(work)]() mutable { work(*finding); });
+    const bool ended = RunBounded(path, style, finding,
+                                  [finding, work = std::move(work)]() mutable { work(*finding); });
     return {finding->Take(ended), ended};
 }
 

@@ -1,4 +1,4 @@
-#include "schedule/Random.h"
+#include "core/Random.h"
 
 namespace pictoday {
 

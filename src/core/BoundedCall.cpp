@@ -1,4 +1,4 @@
-#include "platform/BoundedCall.h"
+#include "core/BoundedCall.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Folders.h"
+#include "core/FolderTexts.h"
 
 namespace pictoday {
 
@@ -37,17 +37,16 @@ Works& TheWorks()
     return *works;
 }
 
-bool BelowALeftOne(const Works& works, const std::string& path)
+bool BelowALeftOne(const Works& works, const std::string& path, const FolderStyle& style)
 {
-    return std::any_of(works.left.begin(), works.left.end(), [&](const auto& run) {
-        return IsAtOrBelow(path, run->path, SystemFolderStyle());
-    });
+    return std::any_of(works.left.begin(), works.left.end(),
+                       [&](const auto& run) { return IsAtOrBelow(path, run->path, style); });
 }
 
 } // namespace
 
-bool RunBounded(const std::string& path, std::shared_ptr<BoundedWatch> watch,
-                std::function<void()> work)
+bool RunBounded(const std::string& path, const FolderStyle& style,
+                std::shared_ptr<BoundedWatch> watch, std::function<void()> work)
 {
     Works& works = TheWorks();
     const auto run = std::make_shared<Run>();
@@ -55,7 +54,7 @@ bool RunBounded(const std::string& path, std::shared_ptr<BoundedWatch> watch,
     run->path = path;
     {
         const std::lock_guard hold(works.lock);
-        if (works.left.size() >= kMostLeft || BelowALeftOne(works, path))
+        if (works.left.size() >= kMostLeft || BelowALeftOne(works, path, style))
             return false;
     }
     run->watch->Answered();

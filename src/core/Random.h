@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/Clock.h"
+#include "core/Dates.h"
 
 namespace pictoday {
 

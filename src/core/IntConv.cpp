@@ -1,6 +1,6 @@
-#include "schedule/IntConv.h"
+#include "core/IntConv.h"
 
-#include "platform/PlainText.h"
+#include "core/PlainText.h"
 
 namespace pictoday {
 

@@ -8,8 +8,7 @@
 #include <string_view>
 
 #if defined(HKEY_CURRENT_USER) || defined(REG_SZ)
-#error                                                                                             \
-    "platform/RegistryValues.h defines the registry names itself: do not include <windows.h> with it"
+#error "core/RegistryValues.h defines the registry names itself: do not include <windows.h> with it"
 #endif
 
 namespace pictoday {

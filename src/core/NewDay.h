@@ -1,10 +1,21 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
-#include "platform/LocalCalendar.h"
-#include "schedule/DateKey.h"
+#include "core/Dates.h"
 
 namespace pictoday {
+
+// A local calendar in its time zone, on Unix seconds (the machine's is
+// SystemCalendar(), platform/LocalCalendar.h).
+class ILocalCalendar {
+public:
+    virtual ~ILocalCalendar() = default;
+    virtual std::chrono::year_month_day DateAt(std::int64_t unixSeconds) const = 0;
+    // When the day's 00:00:00 falls, as the zone rules place it; where the
+    // clocks jump over midnight this may be a moment of the day before or after.
+    virtual std::int64_t MidnightOf(const std::chrono::year_month_day& day) const = 0;
+};
 
 // The first second whose local date comes after the date at `now`: the next
 // midnight where there is one, else the first moment of the next day. Found
