@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/PlainText.h"
-#include "platform/autostart_entry.h"
+#include "platform/linux/autostart_entry.h"
 
 namespace {
 

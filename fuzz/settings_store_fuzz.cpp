@@ -2,7 +2,7 @@
 // text it would write for that must read back clean as the very same keys
 // and values, and write again as the same text. Values set through the
 // store, with any type and bytes, must also come back byte for byte.
-#include "platform/regedit_hive.h"
+#include "platform/linux/regedit_hive.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

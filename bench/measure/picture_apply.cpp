@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 int main(int argc, char** argv)
 {

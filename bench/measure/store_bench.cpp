@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
-#include "platform/posix_files.h"
+#include "platform/linux/posix_files.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
 

@@ -24,7 +24,7 @@
 #include "core/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
-#include "platform/posix_files.h"
+#include "platform/linux/posix_files.h"
 #include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/Schedule.h"

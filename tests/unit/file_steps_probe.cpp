@@ -21,7 +21,7 @@
 #include "StepsProbe.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
-#include "platform/posix_files.h"
+#include "platform/linux/posix_files.h"
 #include "schedule/Generator.h"
 #include "schedule/Schedule.h"
 #include "settings/Settings.h"

@@ -8,7 +8,7 @@
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
-#include "platform/posix_files.h"
+#include "platform/linux/posix_files.h"
 
 using namespace pictoday;
 

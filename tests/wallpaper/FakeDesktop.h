@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 

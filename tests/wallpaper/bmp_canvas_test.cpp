@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/bmp_canvas.h"
-#include "platform/wallpaper/composition.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/x11/bmp_canvas.h"
+#include "platform/linux/wallpaper/x11/composition.h"
 
 namespace pictoday::testing {
 namespace {

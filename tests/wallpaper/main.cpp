@@ -6,7 +6,7 @@
 #include <string>
 #include <gtest/gtest.h>
 
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 // `wallpaper_tests --apply BACKEND PATH|@FILE|- centred|tiled [PEAK_FILE]`
 // applies once and exits 0 (applied) or 1 (not), so a test can run a back

@@ -12,8 +12,8 @@
 
 #include "Helpers.h"
 #include "ScopedEnv.h"
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 namespace {

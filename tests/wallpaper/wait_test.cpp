@@ -8,8 +8,8 @@
 
 #include "FakeDesktop.h"
 #include "Helpers.h"
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 namespace {

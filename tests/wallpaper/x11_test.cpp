@@ -19,8 +19,8 @@
 #include <xcb/xcb.h>
 
 #include "Helpers.h"
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 namespace pictoday::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/trusted_path.h"
+#include "platform/linux/trusted_path.h"
 
 #include <cerrno>
 #include <climits>

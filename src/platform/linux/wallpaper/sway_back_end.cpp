@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/user_folders.h"
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/sway_config.h"
+#include "platform/linux/user_folders.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/sway_config.h"
 
 namespace pictoday::wallpaper {
 

@@ -16,11 +16,11 @@
 #include "core/RegistryValues.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
-#include "platform/autostart_entry.h"
-#include "platform/posix_files.h"
-#include "platform/regedit_hive.h"
-#include "platform/trusted_path.h"
-#include "platform/user_folders.h"
+#include "platform/linux/autostart_entry.h"
+#include "platform/linux/posix_files.h"
+#include "platform/linux/regedit_hive.h"
+#include "platform/linux/trusted_path.h"
+#include "platform/linux/user_folders.h"
 
 namespace pictoday {
 

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 #include <deque>
 
-#include "platform/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/BackEnds.h"
 
 namespace pictoday::wallpaper {
 

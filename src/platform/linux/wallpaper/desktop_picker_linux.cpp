@@ -17,10 +17,10 @@
 #include <QStringList>
 
 #include "core/PlainText.h"
-#include "platform/user_folders.h"
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/DesktopPicker.h"
-#include "platform/wallpaper/desktop_wait.h"
+#include "platform/linux/user_folders.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
 
 namespace pictoday {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/linux/posix_files.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/FileSystemTesting.h"
-#include "platform/trusted_path.h"
+#include "platform/linux/trusted_path.h"
 
 namespace pictoday {
 

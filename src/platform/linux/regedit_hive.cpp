@@ -1,4 +1,4 @@
-#include "platform/regedit_hive.h"
+#include "platform/linux/regedit_hive.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
-#include "platform/posix_files.h"
-#include "platform/trusted_path.h"
+#include "platform/linux/posix_files.h"
+#include "platform/linux/trusted_path.h"
 
 namespace pictoday {
 

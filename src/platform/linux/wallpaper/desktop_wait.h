@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/BackEnds.h"
 
 namespace pictoday::wallpaper {
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/wallpaper/desktop_wait.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
 
 namespace pictoday::wallpaper {
 

@@ -10,7 +10,7 @@
 #include <QtGlobal>
 
 #include "platform/Display.h"
-#include "platform/user_folders.h"
+#include "platform/linux/user_folders.h"
 
 namespace pictoday {
 

@@ -24,10 +24,10 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
-#include "platform/wallpaper/BackEnds.h"
-#include "platform/wallpaper/bmp_canvas.h"
-#include "platform/wallpaper/composition.h"
-#include "platform/wallpaper/picture_file.h"
+#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/x11/bmp_canvas.h"
+#include "platform/linux/wallpaper/x11/composition.h"
+#include "platform/linux/wallpaper/x11/picture_file.h"
 
 namespace pictoday::wallpaper {
 

@@ -1,4 +1,4 @@
-#include "platform/wallpaper/sway_config.h"
+#include "platform/linux/wallpaper/sway_config.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include <wordexp.h>
 
 #include "core/PlainText.h"
-#include "platform/user_folders.h"
+#include "platform/linux/user_folders.h"
 
 namespace pictoday::wallpaper::sway {
 

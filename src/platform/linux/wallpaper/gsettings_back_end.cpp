@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/BackEnds.h"
 
 namespace pictoday::wallpaper {
 

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QString>
 
-#include "platform/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/BackEnds.h"
 
 namespace pictoday::wallpaper {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/DesktopPicker.h"
 
 namespace pictoday::wallpaper {
 

@@ -1,7 +1,7 @@
 #include <ctime>
 
 #include "platform/Clock.h"
-#include "platform/local_time.h"
+#include "platform/common/local_time.h"
 
 namespace pictoday {
 

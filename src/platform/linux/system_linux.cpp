@@ -3,7 +3,7 @@
 
 #include "platform/Folders.h"
 #include "platform/System.h"
-#include "platform/user_folders.h"
+#include "platform/linux/user_folders.h"
 
 namespace pictoday {
 

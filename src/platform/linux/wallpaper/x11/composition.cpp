@@ -1,10 +1,10 @@
-#include "platform/wallpaper/composition.h"
+#include "platform/linux/wallpaper/x11/composition.h"
 
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/BackEnds.h"
 
 namespace pictoday::wallpaper {
 
