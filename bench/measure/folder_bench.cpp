@@ -23,7 +23,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "app/Dialogs.h"
+#include "app/QtScreenCursor.h"
 #include "app/MainUnit.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWallpaper.h"

@@ -16,7 +16,6 @@
 #include "app/Application.h"
 #include "app/HelpFile.h"
 #include "app/Pictures.h"
-#include "app/TrayIcon.h"
 #include "core/RegistryValues.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"
@@ -27,6 +26,7 @@
 #include "widgets/RadioGroup.h"
 #include "widgets/Text.h"
 #include "widgets/ToolBar.h"
+#include "widgets/TrayIcon.h"
 
 namespace pictoday {
 

@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "app/Application.h"
-#include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "app/Pictures.h"
+#include "app/QtFileChooser.h"
+#include "app/QtMessageBox.h"
+#include "app/QtScreenCursor.h"
 #include "info/InfoUnit.h"
 #include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"

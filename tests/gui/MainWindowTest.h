@@ -5,7 +5,7 @@
 #include "TempDir.h"
 #include "Doubles.h"
 #include "SettingsPlace.h"
-#include "app/Dialogs.h"
+#include "app/QtScreenCursor.h"
 #include "app/MainUnit.h"
 
 namespace pictoday::testing {

@@ -10,7 +10,6 @@
 #include "Doubles.h"
 #include "MainWindowTest.h"
 #include "app/Application.h"
-#include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MonthCalendar.h"

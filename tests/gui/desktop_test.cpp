@@ -7,7 +7,6 @@
 #include "TempDir.h"
 #include "Doubles.h"
 #include "MainWindowTest.h"
-#include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"

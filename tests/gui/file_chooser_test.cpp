@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "app/Dialogs.h"
+#include "app/QtFileChooser.h"
 #include "platform/System.h"
 #include "widgets/Text.h"
 

@@ -12,7 +12,6 @@
 #include "TempDir.h"
 #include "Doubles.h"
 #include "MainWindowTest.h"
-#include "app/Dialogs.h"
 #include "app/HelpFile.h"
 #include "app/MainUnit.h"
 #include "app/Pictures.h"

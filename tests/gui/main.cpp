@@ -6,7 +6,7 @@
 #include "Doubles.h"
 #include "SettingsPlace.h"
 #include "app/Application.h"
-#include "app/Dialogs.h"
+#include "app/QtScreenCursor.h"
 
 namespace pictoday::testing {
 RecordingMessageBox& AppMessages()

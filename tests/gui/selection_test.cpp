@@ -16,7 +16,7 @@
 #include "TempDir.h"
 #include "Doubles.h"
 #include "SettingsPlace.h"
-#include "app/Dialogs.h"
+#include "app/QtScreenCursor.h"
 #include "app/MainUnit.h"
 #include "platform/Folders.h"
 #include "platform/RegistryStore.h"

@@ -10,7 +10,6 @@
 #include "TempDir.h"
 #include "Doubles.h"
 #include "MainWindowTest.h"
-#include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "app/Program.h"
 #include "selection/FolderListing.h"

@@ -13,10 +13,10 @@
 #include "TempDir.h"
 #include "Doubles.h"
 #include "MainWindowTest.h"
-#include "app/Dialogs.h"
+#include "app/QtMessageBox.h"
 #include "app/MainUnit.h"
 #include "app/Program.h"
-#include "app/TrayIcon.h"
+#include "widgets/TrayIcon.h"
 #include "platform/RegistryStore.h"
 #include "selection/SelUnit.h"
 

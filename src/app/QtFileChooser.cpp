@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "app/QtFileChooser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,61 +6,10 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "widgets/Text.h"
 
 namespace pictoday {
-
-int QtMessageBox::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
-{
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(FromSystem(caption));
-    // Messages break lines with LF CR; a label wants a plain LF.
-    QString body = FromSystem(text);
-    body.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    body.remove(QLatin1Char('\r'));
-    box.setText(body);
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    switch (flags & 0x0F) {
-    case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    case QMessageBox::Cancel:
-        return IDCANCEL;
-    default:
-        return (flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
-    }
-}
 
 std::optional<std::string> QtFileChooser::Execute(const OpenDialogOptions& options)
 {
@@ -105,21 +54,6 @@ std::optional<std::string> QtFileChooser::Execute(const OpenDialogOptions& optio
     // Qt writes "/" between the parts on every system; the schedule and the
     // settings hold the system's own form.
     return ToSystem(QDir::toNativeSeparators(dialog.selectedFiles().first()));
-}
-
-void QtScreenCursor::SetCursor(TCursor cursor)
-{
-    if (cursor == current_)
-        return;
-    if (current_ != crDefault)
-        QApplication::restoreOverrideCursor();
-    if (cursor == crHourGlass)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (cursor == crHandPoint)
-        QApplication::setOverrideCursor(Qt::PointingHandCursor);
-    else if (cursor != crDefault)
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-    current_ = cursor;
 }
 
 } // namespace pictoday
