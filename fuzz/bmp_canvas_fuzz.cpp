@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/linux/wallpaper/x11/bmp_canvas.h"
+#include "platform/linux/x11/bmp_canvas.h"
 
 namespace {
 

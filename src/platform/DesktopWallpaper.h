@@ -1,7 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 namespace pictoday {
+
+// How a picture covers the desktop where the program composes it or tells
+// the desktop how: centred on each monitor, or tiled from the top-left.
+enum class WallpaperStyle { Centred, Tiled };
+
+// What the desktop shows where no picture covers it (0xRRGGBB), where the
+// program chooses it.
+inline constexpr std::uint32_t kDesktopColour = 0x3a6ea5;
 
 // The system's "set the desktop wallpaper" call. A null path gives the
 // desktop its default back. True when the system has taken it: shown, or,

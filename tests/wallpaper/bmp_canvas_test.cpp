@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/linux/wallpaper/BackEnds.h"
-#include "platform/linux/wallpaper/x11/bmp_canvas.h"
-#include "platform/linux/wallpaper/x11/composition.h"
+#include "platform/linux/x11/bmp_canvas.h"
+#include "platform/linux/x11/composition.h"
 
 namespace pictoday::testing {
 namespace {
@@ -333,7 +333,7 @@ TEST_P(BmpPainted, MatchesThePainter)
         p.tiled ? WallpaperStyle::Tiled : WallpaperStyle::Centred, QSize(p.width, p.height),
         monitors);
     BmpCanvas canvas(*layout, ReaderOf(bytes), p.tiled, p.width, p.height, p.monitors,
-                     0xff000000u | wallpaper::kDesktopColour);
+                     0xff000000u | kDesktopColour);
     EXPECT_EQ(Mismatch(canvas, expected), "");
 }
 

@@ -25,8 +25,6 @@
 namespace pictoday::testing {
 namespace {
 
-using wallpaper::kDesktopColour;
-
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 template <typename T> Reply<T> Own(T* raw)
 {

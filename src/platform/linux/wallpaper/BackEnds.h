@@ -67,16 +67,13 @@ WaitPlan& CurrentWaitPlan();
 // runs without an application.
 void PostToEventLoop(std::function<void()> task);
 
-// What the root window shows where no picture covers it (0xRRGGBB).
-inline constexpr std::uint32_t kDesktopColour = 0x3a6ea5;
-
 std::unique_ptr<BackEnd> MakeGnomeBackEnd();
 std::unique_ptr<BackEnd> MakeCinnamonBackEnd();
 std::unique_ptr<BackEnd> MakeMateBackEnd();
 std::unique_ptr<BackEnd> MakePlasmaBackEnd();
 std::unique_ptr<BackEnd> MakeXfceBackEnd();
 std::unique_ptr<BackEnd> MakeSwayBackEnd();
-std::unique_ptr<BackEnd> MakeX11BackEnd();
+std::unique_ptr<BackEnd> MakeX11BackEnd(); // x11_back_end.cpp, over ../x11
 
 // What the session tells about itself.
 struct SessionHints {

@@ -2,10 +2,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/DesktopWallpaper.h"
+
 // Picks the back end for the desktop that is running and applies through it.
 namespace pictoday {
-
-enum class WallpaperStyle { Centred, Tiled };
 
 // Applies through the running desktop; no path (or an empty one) restores
 // the desktop's default. A desktop service is sent the picture and answers

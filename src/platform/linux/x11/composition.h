@@ -5,8 +5,8 @@
 #include <QSize>
 #include <vector>
 
-#include "platform/linux/wallpaper/DesktopPicker.h"
-#include "platform/linux/wallpaper/x11/picture_file.h"
+#include "platform/DesktopWallpaper.h"
+#include "platform/linux/x11/picture_file.h"
 
 namespace pictoday::wallpaper {
 

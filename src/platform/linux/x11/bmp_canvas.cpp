@@ -1,4 +1,4 @@
-#include "platform/linux/wallpaper/x11/bmp_canvas.h"
+#include "platform/linux/x11/bmp_canvas.h"
 
 #include <algorithm>
 #include <climits>

@@ -24,10 +24,11 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
-#include "platform/linux/wallpaper/BackEnds.h"
-#include "platform/linux/wallpaper/x11/bmp_canvas.h"
-#include "platform/linux/wallpaper/x11/composition.h"
-#include "platform/linux/wallpaper/x11/picture_file.h"
+#include "platform/DesktopWallpaper.h"
+#include "platform/linux/x11/bmp_canvas.h"
+#include "platform/linux/x11/composition.h"
+#include "platform/linux/x11/picture_file.h"
+#include "platform/linux/x11/root_window.h"
 
 namespace pictoday::wallpaper {
 
@@ -428,49 +429,41 @@ bool SetRoot(const std::optional<std::string>& path, WallpaperStyle style, ReadW
 // that answers is waited for however long it takes.
 constexpr std::chrono::seconds kStalledRead{2};
 
-class X11BackEnd final : public BackEnd {
-public:
-    bool Apply(const std::optional<std::string>& path, WallpaperStyle style) override
-    {
-        const std::uint64_t generation = ++latestApply;
-        if (!path)
-            return SetRoot(path, style, nullptr, generation);
-        struct Job {
-            std::mutex lock;
-            std::condition_variable finished;
-            bool done = false;
-            bool applied = false;
-            ReadWatch watch;
-        };
-        const auto job = std::make_shared<Job>();
-        std::thread([job, path = *path, style, generation] {
-            const bool applied = SetRoot(path, style, &job->watch, generation);
-            {
-                const std::lock_guard lock(job->lock);
-                job->done = true;
-                job->applied = applied;
-            }
-            job->finished.notify_all();
-        }).detach();
-        std::unique_lock lock(job->lock);
-        while (!job->finished.wait_for(lock, std::chrono::milliseconds(50),
-                                       [&] { return job->done; })) {
-            const std::int64_t since = job->watch.since;
-            const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count();
-            if (since != 0 && now - since > std::chrono::nanoseconds(kStalledRead).count())
-                return false;
-        }
-        return job->applied;
-    }
-};
-
 } // namespace
 
-std::unique_ptr<BackEnd> MakeX11BackEnd()
+bool ShowOnRootWindow(const std::optional<std::string>& path, WallpaperStyle style)
 {
-    return std::make_unique<X11BackEnd>();
+    const std::uint64_t generation = ++latestApply;
+    if (!path)
+        return SetRoot(path, style, nullptr, generation);
+    struct Job {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        bool applied = false;
+        ReadWatch watch;
+    };
+    const auto job = std::make_shared<Job>();
+    std::thread([job, path = *path, style, generation] {
+        const bool applied = SetRoot(path, style, &job->watch, generation);
+        {
+            const std::lock_guard lock(job->lock);
+            job->done = true;
+            job->applied = applied;
+        }
+        job->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(job->lock);
+    while (
+        !job->finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return job->done; })) {
+        const std::int64_t since = job->watch.since;
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        if (since != 0 && now - since > std::chrono::nanoseconds(kStalledRead).count())
+            return false;
+    }
+    return job->applied;
 }
 
 } // namespace pictoday::wallpaper

@@ -1,10 +1,10 @@
-#include "platform/linux/wallpaper/x11/composition.h"
+#include "platform/linux/x11/composition.h"
 
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/DesktopWallpaper.h"
 
 namespace pictoday::wallpaper {
 

@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "platform/linux/wallpaper/x11/bmp_canvas.h"
+#include "platform/linux/x11/bmp_canvas.h"
 
 namespace pictoday::wallpaper {
 

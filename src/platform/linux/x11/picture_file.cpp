@@ -1,4 +1,4 @@
-#include "platform/linux/wallpaper/x11/picture_file.h"
+#include "platform/linux/x11/picture_file.h"
 
 #include <algorithm>
 #include <cerrno>
