@@ -33,3 +33,7 @@ add_custom_command(OUTPUT ${PICTODAY_ICON_WORDS}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/icon-words
           ${PICTODAY_ICON_WORDS} ${_program_pngs}
   DEPENDS ${_program_pngs} ${PROJECT_SOURCE_DIR}/packaging/icon-words VERBATIM)
+# For the program's library, in src/app: the renderings first, so that no
+# other generator runs their rules twice at once.
+add_custom_target(pictoday_icon_words DEPENDS ${PICTODAY_ICON_WORDS})
+add_dependencies(pictoday_icon_words pictoday_icon_pngs)
