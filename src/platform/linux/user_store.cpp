@@ -1,7 +1,5 @@
-// The registry on Linux. HKEY_CURRENT_USER is one REGEDIT4 text file in the
-// user's config folder, so values keep their real types and bytes. The one
-// machine-wide key the program writes, the logon list, becomes the XDG
-// autostart folder. No other HKEY_LOCAL_MACHINE key exists here.
+// HKEY_CURRENT_USER on Linux: one REGEDIT4 text file in the user's config
+// folder, so values keep their real types and bytes.
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,15 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/PlainText.h"
-#include "core/RegistryValues.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
-#include "platform/linux/autostart_entry.h"
 #include "platform/linux/posix_files.h"
 #include "platform/linux/regedit_hive.h"
 #include "platform/linux/trusted_path.h"
 #include "platform/linux/user_folders.h"
+#include "platform/linux/user_store.h"
 
 namespace pictoday {
 
@@ -30,13 +26,10 @@ using regedit::EraseValue;
 using regedit::FindValue;
 using regedit::FormatHive;
 using regedit::Hive;
-using regedit::JoinKeyPath;
 using regedit::NamedValue;
 using regedit::ParseHive;
 using regedit::SplitKeyPath;
 using regedit::StorableValueName;
-using regkey::kRunValue;
-using text::SameName;
 
 // The user store as this process last read or wrote it, shared by every
 // key open on that file. Each opened key reads the file again, but parses
@@ -105,17 +98,15 @@ bool MaySave(const std::string& file)
     return faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-class LinuxRegistryStore final : public IRegistryStore {
+class UserStore final : public IRegistryStore {
 public:
-    std::optional<RegKeyHandle> OpenKey(RegRoot root, const std::string& path, bool create) override
+    std::optional<RegKeyHandle> OpenKey(RegRoot, const std::string& path, bool create) override
     {
         const auto parts = SplitKeyPath(path);
         if (!parts)
             return std::nullopt;
         std::lock_guard lock(mutex_);
-        std::optional<Opened> opened = root == RegRoot::CurrentUser
-                                           ? OpenUserKey(*parts, create)
-                                           : OpenMachineKey(*parts, create);
+        std::optional<Opened> opened = OpenUserKey(*parts, create);
         if (!opened)
             return std::nullopt;
         open_[++lastHandle_] = std::move(*opened);
@@ -128,8 +119,6 @@ public:
         const Opened* opened = Lookup(key);
         if (!opened)
             return std::nullopt;
-        if (opened->autostart)
-            return QueryAutostart(opened->location, name);
         HiveFile* s = Fresh(*opened);
         const std::optional<std::size_t> at = s ? s->hive.Find(opened->parts) : std::nullopt;
         const NamedValue* v = at ? FindValue(s->hive.At(*at), name) : nullptr;
@@ -143,14 +132,6 @@ public:
         const Opened* opened = Lookup(key);
         if (!opened)
             return false;
-        if (opened->autostart) {
-            const auto entry = (SameName(name, kRunValue) && type == REG_SZ)
-                                   ? autostart::DesktopEntryFor(std::string(data))
-                                   : std::nullopt;
-            // The folder may be shared: a link there is replaced, never written through.
-            return entry && posix::ReplaceFile(autostart::FileIn(opened->location), *entry, 0644,
-                                               posix::AtLink::Replace);
-        }
         HiveFile* s = Fresh(*opened);
         if (!s || !StorableValueName(name))
             return false;
@@ -175,9 +156,6 @@ public:
         const Opened* opened = Lookup(key);
         if (!opened)
             return false;
-        if (opened->autostart)
-            return SameName(name, kRunValue) &&
-                   posix::RemoveEntry(autostart::FileIn(opened->location));
         HiveFile* s = Fresh(*opened);
         const std::optional<std::size_t> at = s ? s->hive.Find(opened->parts) : std::nullopt;
         if (!at || (batchDepth_ > 0 && !MaySave(s->file)) || !EraseValue(s->hive.At(*at), name))
@@ -228,10 +206,8 @@ public:
 
 private:
     struct Opened {
-        bool autostart = false;
-        std::string location; // the autostart folder
         std::vector<std::string> parts;
-        std::shared_ptr<HiveFile> state; // the user store
+        std::shared_ptr<HiveFile> state;
     };
 
     const Opened* Lookup(RegKeyHandle key) const
@@ -278,7 +254,7 @@ private:
         last_ = s;
         // Each use reads the file again, to see what others wrote since;
         // inside a batch memory is ahead of the file.
-        if (InBatch(s) ? !Fresh(Opened{false, {}, {}, s}) : !LoadHive(*s))
+        if (InBatch(s) ? !Fresh(Opened{{}, s}) : !LoadHive(*s))
             return std::nullopt;
         if (!s->hive.Find(parts)) {
             if (!create || (batchDepth_ > 0 && !MaySave(file)))
@@ -287,30 +263,7 @@ private:
             if (!Changed(s))
                 return std::nullopt;
         }
-        return Opened{false, {}, parts, s};
-    }
-
-    static std::optional<Opened> OpenMachineKey(const std::vector<std::string>& parts, bool create)
-    {
-        if (!SameName(JoinKeyPath(parts), regkey::kRun))
-            return std::nullopt;
-        const std::string folder = posix::AutostartFolder();
-        const bool there =
-            create ? posix::MakeFolders(folder, 0755) : SystemFileSystem().DirectoryExists(folder);
-        if (!there)
-            return std::nullopt;
-        return Opened{true, folder, {}, nullptr};
-    }
-
-    static std::optional<RegValue> QueryAutostart(const std::string& folder,
-                                                  const std::string& name)
-    {
-        const std::string file = autostart::FileIn(folder);
-        if (!SameName(name, kRunValue) || !SystemFileSystem().FileExists(file))
-            return std::nullopt;
-        const std::optional<std::string> entry = SystemFileSystem().ReadWholeFile(file);
-        return RegValue{REG_SZ,
-                        entry ? autostart::DataOfDesktopEntry(*entry) : std::string(1, '\0')};
+        return Opened{parts, s};
     }
 
     std::mutex mutex_;
@@ -327,10 +280,9 @@ private:
 
 } // namespace
 
-IRegistryStore& SystemRegistryStore()
+std::unique_ptr<IRegistryStore> MakeUserStore()
 {
-    static LinuxRegistryStore store;
-    return store;
+    return std::make_unique<UserStore>();
 }
 
 } // namespace pictoday
