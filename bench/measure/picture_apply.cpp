@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/DesktopWallpaperTesting.h"
+#include "platform/linux/wallpaper/desktop_apply.h"
 
 int main(int argc, char** argv)
 {

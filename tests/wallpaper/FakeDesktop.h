@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/DesktopWallpaperTesting.h"
 
 namespace pictoday::testing {
 

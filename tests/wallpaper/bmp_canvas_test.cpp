@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/DesktopWallpaper.h"
 #include "platform/linux/x11/bmp_canvas.h"
 #include "platform/linux/x11/composition.h"
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <gtest/gtest.h>
 
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/DesktopWallpaperTesting.h"
+#include "platform/linux/wallpaper/desktop_apply.h"
 
 // `wallpaper_tests --apply BACKEND PATH|@FILE|- centred|tiled [PEAK_FILE]`
 // applies once and exits 0 (applied) or 1 (not), so a test can run a back

@@ -12,8 +12,9 @@
 
 #include "Helpers.h"
 #include "ScopedEnv.h"
-#include "platform/linux/wallpaper/BackEnds.h"
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/desktop_choice.h"
+#include "platform/DesktopWallpaperTesting.h"
+#include "platform/linux/wallpaper/desktop_apply.h"
 
 namespace pictoday::testing {
 namespace {

@@ -8,8 +8,9 @@
 
 #include "FakeDesktop.h"
 #include "Helpers.h"
-#include "platform/linux/wallpaper/BackEnds.h"
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
+#include "platform/DesktopWallpaperTesting.h"
+#include "platform/linux/wallpaper/desktop_apply.h"
 
 namespace pictoday::testing {
 namespace {

@@ -19,8 +19,9 @@
 #include <xcb/xcb.h>
 
 #include "Helpers.h"
-#include "platform/linux/wallpaper/BackEnds.h"
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/DesktopWallpaper.h"
+#include "platform/DesktopWallpaperTesting.h"
+#include "platform/linux/wallpaper/desktop_apply.h"
 
 namespace pictoday::testing {
 namespace {

@@ -1,3 +1,5 @@
+// The newest apply, tried again each time a desktop that was not ready gives
+// word that it may be.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -8,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/DesktopWallpaperTesting.h"
 #include "platform/linux/wallpaper/desktop_wait.h"
 
 namespace pictoday::wallpaper {
@@ -19,23 +22,14 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-} // namespace
-
-WaitPlan& CurrentWaitPlan()
-{
-    static WaitPlan plan;
-    return plan;
-}
-
-void PostToEventLoop(std::function<void()> task)
-{
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
-}
-
-class DesktopWait::Listener : public QObject {
+// Waits, from the event loop, for a desktop that was not ready: calls wake
+// once its service gets an owner or sends the signal asked for, after the
+// burst has gone quiet, and once right after it starts listening, since the
+// word may have come before. No timer runs while nothing happens, except the
+// pauses asked for by askAgainWhileUp.
+class DesktopWait : public QObject {
 public:
-    Listener(const ReadyWhen& when, std::function<void()> wake) : wake_(std::move(wake))
+    DesktopWait(const ReadyWhen& when, std::function<void()> wake) : wake_(std::move(wake))
     {
         const WaitPlan& plan = CurrentWaitPlan();
         settle_.setSingleShot(true);
@@ -70,6 +64,7 @@ public:
         Heard();
     }
 
+    // The desktop is still not ready after a wake; `when` may have changed.
     void StillNotReady(const ReadyWhen& when) { ArmPause(when); }
 
 private:
@@ -102,16 +97,169 @@ private:
     QElapsedTimer asking_;
 };
 
-DesktopWait::DesktopWait(const ReadyWhen& when, std::function<void()> wake)
-    : listener_(std::make_unique<Listener>(when, std::move(wake)))
+using Outcome = BackEnd::Outcome;
+
+// At most one apply is under way or waits for its desktop: the newest. Lives
+// on the thread of the event loop, as every apply does; a child of the
+// application, where there is one, so what is left of it goes before the
+// event loop does.
+struct Job final : QObject {
+    Job(std::unique_ptr<BackEnd> backEnd, std::optional<std::string> target, WallpaperStyle style)
+        : QObject(QCoreApplication::instance()), backEnd(std::move(backEnd)),
+          target(std::move(target)), style(style)
+    {
+    }
+    std::unique_ptr<BackEnd> backEnd;
+    std::optional<std::string> target;
+    WallpaperStyle style;
+    std::unique_ptr<DesktopWait> wait;
+    int tries = 0;
+    bool sending = false;
+    bool starting = false;
+    // Word from the desktop while a try was on its way: that try may have
+    // seen the desktop as it was before.
+    bool wokenWhileSending = false;
+    std::optional<Outcome> early; // given before Start returned
+};
+
+Job* job = nullptr;
+WallpaperApplyState lastState = WallpaperApplyState::None;
+int lastTries = 0;
+
+// Deleting a back end drops its calls, so a replaced apply sends nothing more.
+void DropJob()
 {
+    delete job;
+    job = nullptr;
 }
 
-DesktopWait::~DesktopWait() = default;
+bool Conclude(Job* j, Outcome outcome, bool fromReply);
 
-void DesktopWait::StillNotReady(const ReadyWhen& when)
+// Starts one try; false when it failed before Start returned.
+bool Try(Job* j)
 {
-    listener_->StillNotReady(when);
+    j->sending = true;
+    j->wokenWhileSending = false;
+    lastTries = ++j->tries;
+    j->starting = true;
+    try {
+        j->backEnd->Start(j->target, j->style, [j](Outcome outcome) {
+            if (j != job)
+                return;
+            if (j->starting)
+                j->early = outcome;
+            else
+                Conclude(j, outcome, true);
+        });
+    } catch (...) {
+        j->early = Outcome::Failed;
+    }
+    j->starting = false;
+    if (j->early) {
+        const Outcome outcome = *j->early;
+        j->early.reset();
+        return Conclude(j, outcome, false);
+    }
+    return true;
+}
+
+void Wake(Job* j)
+{
+    if (j != job)
+        return;
+    if (j->sending)
+        j->wokenWhileSending = true;
+    else
+        Try(j);
+}
+
+bool Conclude(Job* j, Outcome outcome, bool fromReply)
+{
+    j->sending = false;
+    if (outcome != Outcome::NotReady) {
+        lastState = outcome == Outcome::Applied ? WallpaperApplyState::Applied
+                                                : WallpaperApplyState::Failed;
+        job = nullptr;
+        // From within the back end's reply or the wait's word, it goes once
+        // that returns.
+        if (fromReply || j->wait)
+            j->deleteLater();
+        else
+            delete j;
+        return outcome == Outcome::Applied;
+    }
+    if (!j->wait)
+        j->wait = std::make_unique<DesktopWait>(j->backEnd->Readiness(), [j] { Wake(j); });
+    else if (j->wokenWhileSending)
+        return Try(j);
+    else
+        j->wait->StillNotReady(j->backEnd->Readiness());
+    return true;
+}
+
+} // namespace
+
+WaitPlan& CurrentWaitPlan()
+{
+    static WaitPlan plan;
+    return plan;
+}
+
+void PostToEventLoop(std::function<void()> task)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+}
+
+bool ServiceNotUpYet(std::string_view errorName)
+{
+    return errorName == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+           errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+           errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
+           errorName == "org.freedesktop.DBus.Error.Spawn.ChildExited";
+}
+
+bool NoAnswerInTime(std::string_view errorName)
+{
+    // Ours after the call's timeout, or the bus's when the service went away
+    // without answering or took too long to start.
+    return errorName == "org.freedesktop.DBus.Error.NoReply" ||
+           errorName == "org.freedesktop.DBus.Error.Timeout" ||
+           errorName == "org.freedesktop.DBus.Error.TimedOut";
+}
+
+void DropPendingApply()
+{
+    DropJob();
+}
+
+void BeginApply()
+{
+    DropJob();
+    lastState = WallpaperApplyState::None;
+    lastTries = 0;
+}
+
+bool StartApply(std::unique_ptr<BackEnd> backEnd, std::optional<std::string> target,
+                WallpaperStyle style)
+{
+    DropJob();
+    job = new Job(std::move(backEnd), std::move(target), style);
+    return Try(job);
 }
 
 } // namespace pictoday::wallpaper
+
+namespace pictoday {
+
+WallpaperApplyState CurrentWallpaperApply()
+{
+    return wallpaper::job ? WallpaperApplyState::Pending : wallpaper::lastState;
+}
+
+int WallpaperApplyTries()
+{
+    return wallpaper::lastTries;
+}
+
+} // namespace pictoday

@@ -4,7 +4,7 @@
 #include "core/RegistryValues.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/RegistryStore.h"
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/linux/wallpaper/desktop_apply.h"
 
 namespace pictoday {
 

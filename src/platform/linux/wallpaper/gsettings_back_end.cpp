@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/back_end.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
 
 namespace pictoday::wallpaper {
 

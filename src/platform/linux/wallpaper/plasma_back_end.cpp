@@ -6,7 +6,8 @@
 #include <QJsonDocument>
 #include <QString>
 
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/back_end.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
 
 namespace pictoday::wallpaper {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/linux/user_folders.h"
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/back_end.h"
 #include "platform/linux/wallpaper/sway_config.h"
 
 namespace pictoday::wallpaper {

@@ -1,4 +1,4 @@
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/back_end.h"
 #include "platform/linux/x11/root_window.h"
 
 namespace pictoday::wallpaper {

@@ -10,7 +10,8 @@
 #include <QVariantMap>
 #include <deque>
 
-#include "platform/linux/wallpaper/BackEnds.h"
+#include "platform/linux/wallpaper/back_end.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
 
 namespace pictoday::wallpaper {
 

@@ -1,12 +1,10 @@
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "platform/linux/wallpaper/DesktopPicker.h"
+#include "platform/DesktopWallpaper.h"
 
 namespace pictoday::wallpaper {
 
@@ -50,48 +48,16 @@ public:
     virtual ReadyWhen Readiness() const { return {}; }
 };
 
-// How long a desktop service may take to answer before it counts as not
-// ready, how long a burst of its signals must have gone quiet before it is
-// asked again, and, for one that is up without saying when it is ready, the
-// pauses between askings (each doubles, up to the longest) and for how long.
-struct WaitPlan {
-    int callTimeoutMs = 25000;
-    int settleMs = 250;
-    int firstPauseMs = 250;
-    int longestPauseMs = 8000;
-    int askWhileUpForMs = 60000;
-};
-WaitPlan& CurrentWaitPlan();
-
-// Runs task on the thread of the event loop, posted from any thread; nothing
-// runs without an application.
-void PostToEventLoop(std::function<void()> task);
-
 std::unique_ptr<BackEnd> MakeGnomeBackEnd();
 std::unique_ptr<BackEnd> MakeCinnamonBackEnd();
 std::unique_ptr<BackEnd> MakeMateBackEnd();
 std::unique_ptr<BackEnd> MakePlasmaBackEnd();
 std::unique_ptr<BackEnd> MakeXfceBackEnd();
 std::unique_ptr<BackEnd> MakeSwayBackEnd();
-std::unique_ptr<BackEnd> MakeX11BackEnd(); // x11_back_end.cpp, over ../x11
+std::unique_ptr<BackEnd> MakeX11BackEnd(); // over ../x11
 
-// What the session tells about itself.
-struct SessionHints {
-    std::string currentDesktop; // XDG_CURRENT_DESKTOP
-    std::string kdeSessionVersion;
-    std::string waylandDisplay;
-    std::string swaySocket;
-    std::string display;
-    // Asked only when the variables above leave the desktop open.
-    std::function<bool(std::string_view busName)> busNameOwned;
-};
-
-// D-Bus errors that mean the service is not (yet) there to answer, and
-// those that mean it did not answer in time.
-bool ServiceNotUpYet(std::string_view errorName);
-bool NoAnswerInTime(std::string_view errorName);
-
-// The back end's name, or "" when no known desktop runs.
-std::string ChooseBackEnd(const SessionHints& hints);
+// The back end of that name ("gnome", "cinnamon", "mate", "kde", "xfce",
+// "sway", "x11"); none for another name.
+std::unique_ptr<BackEnd> MakeBackEnd(const std::string& name);
 
 } // namespace pictoday::wallpaper

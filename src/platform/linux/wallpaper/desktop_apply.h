@@ -18,14 +18,6 @@ namespace pictoday {
 // still arrive). Never throws.
 bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style);
 
-// For tests: where the newest apply stands, and how many times it has been
-// tried.
-enum class WallpaperApplyState { None, Pending, Applied, Failed };
-WallpaperApplyState CurrentWallpaperApply();
-int WallpaperApplyTries();
-
-// For tests: force one back end by name ("gnome", "cinnamon", "mate", "kde",
-// "xfce", "sway", "x11") or "" for detection. An unknown name applies nothing.
-void ForceWallpaperBackEnd(const std::string& name);
+// Its state for tests is in platform/DesktopWallpaperTesting.h.
 
 } // namespace pictoday

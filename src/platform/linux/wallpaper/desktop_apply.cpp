@@ -1,0 +1,70 @@
+#include "platform/linux/wallpaper/desktop_apply.h"
+
+#include <cerrno>
+#include <mutex>
+#include <unistd.h>
+
+#include "platform/DesktopWallpaperTesting.h"
+#include "platform/linux/wallpaper/back_end.h"
+#include "platform/linux/wallpaper/desktop_choice.h"
+#include "platform/linux/wallpaper/desktop_wait.h"
+
+namespace pictoday {
+
+namespace {
+
+std::mutex forcedLock;
+std::string forcedName;
+bool forced = false;
+
+// Desktops run with another working folder than ours.
+std::string Absolute(const std::string& path)
+{
+    if (path.front() == '/')
+        return path;
+    std::string cwd(4096, '\0');
+    while (!getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE)
+            return path;
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(cwd.find('\0'));
+    return cwd + (cwd.back() == '/' ? "" : "/") + path;
+}
+
+} // namespace
+
+void ForceWallpaperBackEnd(const std::string& name)
+{
+    wallpaper::DropPendingApply();
+    std::lock_guard lock(forcedLock);
+    forcedName = name;
+    forced = !name.empty();
+}
+
+bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style)
+{
+    // A newer picture replaces whatever was still on its way to the desktop.
+    wallpaper::BeginApply();
+    try {
+        std::string name;
+        {
+            std::lock_guard lock(forcedLock);
+            if (forced)
+                name = forcedName;
+        }
+        if (name.empty())
+            name = wallpaper::ChooseBackEnd(wallpaper::SessionHintsNow());
+        std::unique_ptr<wallpaper::BackEnd> backEnd = wallpaper::MakeBackEnd(name);
+        if (!backEnd)
+            return false;
+        std::optional<std::string> target;
+        if (path && !path->empty())
+            target = Absolute(*path);
+        return wallpaper::StartApply(std::move(backEnd), std::move(target), style);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace pictoday
