@@ -14,6 +14,7 @@
 #include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
 #include "platform/Display.h"
+#include "platform/Folders.h"
 #include "platform/FontWarmUp.h"
 #include "platform/RegistryStore.h"
 #include "platform/ShellOpen.h"
@@ -135,7 +136,7 @@ int RunPictoday(int argc, char** argv)
                           app.Title(),
                           ExecutablePath(),
                           UserDataFolder(),
-                          PathSeparator()};
+                          SystemFolderStyle().Separator};
     services.DayChange = dayChange.get();
     services.Shell = &SystemShellOpen();
     TMainForm MainForm(services);

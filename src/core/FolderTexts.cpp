@@ -170,8 +170,8 @@ bool IsAtOrBelow(std::string_view path, std::string_view folder, const FolderSty
 
 std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes)
 {
-    static const std::string_view kSystemFolders[] = {"/boot", "/efi", "/proc", "/sys",
-                                                      "/dev",  "/run", "/snap", "/var/lib"};
+    static const std::string_view kSystemMounts[] = {"/boot", "/efi", "/proc", "/sys",
+                                                     "/dev",  "/run", "/snap", "/var/lib"};
     static const std::string_view kNetworkTypes[] = {"nfs",  "nfs4",  "cifs",
                                                      "smb3", "smbfs", "fuse.sshfs"};
     std::vector<std::string> drives;
@@ -180,8 +180,7 @@ std::vector<std::string> SelectDrives(const std::vector<MountedVolume>& volumes)
         if (root.empty() || root.front() != '/' || root == "/" || !volume.IsFolder)
             continue;
         const auto below = [&](std::string_view f) { return IsAtOrBelow(root, f, kPosixFolders); };
-        const bool system =
-            std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders), below);
+        const bool system = std::any_of(std::begin(kSystemMounts), std::end(kSystemMounts), below);
         if (system && !below("/run/media"))
             continue;
         const bool disk = StartsWith(volume.Device, "/dev/");

@@ -10,7 +10,4 @@ std::string ExecutablePath();
 // a data folder (an installed copy): ends with the separator.
 std::string UserDataFolder();
 
-// The separator the platform joins paths with.
-char PathSeparator();
-
 } // namespace pictoday

@@ -180,7 +180,7 @@ int TDriveComboBox::DriveIndexOf(const std::string& folder) const
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < drives_.size(); ++i) {
         const std::string& d = drives_[i];
-        if (IsAtOrBelow(folder, d, SystemFolders()) && (best < 0 || d.size() > bestLength)) {
+        if (IsAtOrBelow(folder, d, SystemFolderStyle()) && (best < 0 || d.size() > bestLength)) {
             best = int(i);
             bestLength = d.size();
         }
@@ -206,7 +206,7 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* list)
 void TDriveComboBox::FollowFolder(const std::string& folder)
 {
     int index = DriveIndexOf(folder);
-    const std::size_t root = RootLength(folder, SystemFolders());
+    const std::size_t root = RootLength(folder, SystemFolderStyle());
     if (index < 0 && root > 0) {
         // A folder on no drive of the list, a network share: its root
         // joins the list, as a drive letter mapped to it would.
@@ -329,7 +329,7 @@ void TDirectoryListBox::Fill(const std::vector<std::string>& subfolders)
     }
     for (const auto& name : subfolders) {
         auto* item = new QListWidgetItem(closed, FromSystem(name), this);
-        const std::string path = SubfolderPath(directory_, name, SystemFolders());
+        const std::string path = SubfolderPath(directory_, name, SystemFolderStyle());
         item->setData(kPathRole, QByteArray::fromStdString(path));
         item->setData(kLevelRole, level);
     }

@@ -20,7 +20,7 @@ std::string CurrentFolder()
 {
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    return error ? std::string(SystemFolders().DefaultFolder) : SystemPath(here);
+    return error ? std::string(SystemFolderStyle().DefaultFolder) : SystemPath(here);
 }
 
 } // namespace
@@ -85,16 +85,11 @@ std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::st
     return names;
 }
 
-const FolderStyle& SystemFolders()
-{
-    return SystemFolderStyle();
-}
-
 std::string NormalizeFolder(std::string_view text)
 {
     // The current folder is asked for only when the text needs it: a
     // relative text, or one starting at a root of no named drive.
-    const FolderStyle& style = SystemFolders();
+    const FolderStyle& style = SystemFolderStyle();
     const std::size_t root = RootLength(text, style);
     const bool fromHere = root == 0 || (style.DriveRoots && root == 1);
     return NormalizeFolder(text, style, fromHere ? CurrentFolder() : std::string());
@@ -102,12 +97,12 @@ std::string NormalizeFolder(std::string_view text)
 
 std::vector<std::string> FolderChain(const std::string& folder)
 {
-    return FolderChain(folder, SystemFolders());
+    return FolderChain(folder, SystemFolderStyle());
 }
 
 std::string FolderName(const std::string& folder)
 {
-    return FolderName(folder, SystemFolders());
+    return FolderName(folder, SystemFolderStyle());
 }
 
 namespace {
@@ -171,7 +166,7 @@ bool IsEnterable(const std::string& folder)
 std::string StartingFolder()
 {
     const std::string here = NormalizeFolder(".");
-    return IsEnterable(here) ? here : std::string(SystemFolders().DefaultFolder);
+    return IsEnterable(here) ? here : std::string(SystemFolderStyle().DefaultFolder);
 }
 
 bool CanEnter(const std::string& folder)

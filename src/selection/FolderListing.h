@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "core/FolderTexts.h"
+#include "platform/Folders.h"
 
 namespace pictoday {
 
 // The folder and file lists of the selection window see the disk through
 // these. Names and paths are bytes in the system's encoding.
-
-// How the folder texts are written here: "/" or drive roots "C:\".
-const FolderStyle& SystemFolders();
 
 // A name the lists may show: no control characters (a line break could
 // not be stored in the schedule), and no leading dot where that hides a
@@ -28,7 +26,7 @@ void SortNames(std::vector<std::string>& names, QStringList* texts = nullptr);
 // The names of a file list: the listable ones that match the mask, sorted.
 std::vector<std::string> SelectFileNames(std::vector<std::string> names, std::string_view mask);
 
-// The folder texts' rules in SystemFolders(), relative texts taken from
+// The folder texts' rules in SystemFolderStyle(), relative texts taken from
 // the process's current folder.
 std::string NormalizeFolder(std::string_view text);
 std::vector<std::string> FolderChain(const std::string& folder);

@@ -82,7 +82,7 @@ bool ReadStoredFolder(IRegistryStore& registry, std::optional<std::string>& ldir
 
 std::string StoredOrDefault(const std::optional<std::string>& ldir)
 {
-    return ldir.value_or(std::string(SystemFolders().DefaultFolder));
+    return ldir.value_or(std::string(SystemFolderStyle().DefaultFolder));
 }
 
 } // namespace
@@ -229,7 +229,7 @@ void TSelectionForm::ListBox1DblClick()
     if (!item || !item->isSelected())
         return;
     const std::string path =
-        WallpaperPath(Directory(), ToSystem(item->text()), SystemFolders().Separator);
+        WallpaperPath(Directory(), ToSystem(item->text()), SystemFolderStyle().Separator);
     host_.SetFileName(path);
 }
 
@@ -246,7 +246,7 @@ void TSelectionForm::SheduleButtonClick()
         const HourglassGuard busy(services_.Screen);
         GenerateScheduleOnce(services_.Files, host_.Paths(), Directory(), names,
                              host_.SelectedDate(), host_.DisplayMode(), services_.Random,
-                             SystemFolders().Separator);
+                             SystemFolderStyle().Separator);
     }
     services_.Messages.MessageBox(kDoneText, kScheduleCaption, MB_ICONINFORMATION | MB_OK);
 }

@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "app/QtFileChooser.h"
-#include "platform/System.h"
+#include "platform/Folders.h"
 #include "widgets/Text.h"
 
 using namespace pictoday;
@@ -38,7 +38,7 @@ void AnswerDialogWith(QTimer& answer, const std::string& path)
 TEST(FileChooser, GivesTheChosenFileInTheSystemsOwnForm)
 {
     TempDir tmp;
-    const char separator = PathSeparator();
+    const char separator = SystemFolderStyle().Separator;
     std::string folder = tmp.Dir();
     for (char& c : folder)
         if (c == '/' || c == '\\')

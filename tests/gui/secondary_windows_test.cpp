@@ -58,7 +58,7 @@ protected:
 
     static std::string Native(std::string path)
     {
-        std::replace(path.begin(), path.end(), '/', SystemFolders().Separator);
+        std::replace(path.begin(), path.end(), '/', SystemFolderStyle().Separator);
         return path;
     }
 
@@ -96,8 +96,8 @@ TEST_F(SecondaryWindows, NeverShownTheCloseKeepsTheFolderAWindowBuiltAtStartWoul
 {
     const std::string pics = Folder("pics", {"sea.bmp"});
     const std::string cwd = NormalizeFolder(".");
-    const std::string root = NormalizeFolder(SystemFolders().DefaultFolder);
-    const char sep = SystemFolders().Separator;
+    const std::string root = NormalizeFolder(SystemFolderStyle().DefaultFolder);
+    const char sep = SystemFolderStyle().Separator;
     WriteBytes(tmp / "plain", "a file, not a folder");
     const std::string relative = Native(std::filesystem::relative(tmp / "pics").string());
     using Stored = std::optional<std::pair<RegType, std::string>>;

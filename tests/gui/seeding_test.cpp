@@ -27,7 +27,7 @@ namespace {
 // The 32 days' pictures from start, each without its folder where it is in it.
 std::vector<std::string> Picked(const TIniFile32& ini, const Date& start, const std::string& folder)
 {
-    const std::string prefix = folder + SystemFolders().Separator;
+    const std::string prefix = folder + SystemFolderStyle().Separator;
     std::vector<std::string> names;
     for (int d = 0; d < kScheduleDays; ++d) {
         const std::string wall = ini.ReadString(DateKey(AddDays(start, d)), "Wall", "");
@@ -62,7 +62,7 @@ protected:
                                  {fs, random, box, screen, SystemRegistryStore(), "Pictoday"});
         std::string folder = tmp / "pics";
         for (char& c : folder)
-            c = c == '/' ? SystemFolders().Separator : c;
+            c = c == '/' ? SystemFolderStyle().Separator : c;
         selection.RestoreFolder(folder);
         selection.OpenForSchedule();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&selection));
@@ -83,7 +83,7 @@ protected:
         TRandom seeded;
         seeded.Randomize(seed);
         GenerateSchedule(ini, like.folder, like.names, like.start, 0, seeded,
-                         SystemFolders().Separator);
+                         SystemFolderStyle().Separator);
         return Picked(ini, like.start, like.folder);
     }
 };

@@ -87,7 +87,7 @@ std::string WithoutSlash(const std::string& dir)
 // between parts where folders have drive roots.
 std::string Native(std::string path)
 {
-    std::replace(path.begin(), path.end(), '/', SystemFolders().Separator);
+    std::replace(path.begin(), path.end(), '/', SystemFolderStyle().Separator);
     return path;
 }
 
@@ -220,7 +220,7 @@ TEST(FolderListing, FileNamesFollowTheListRules)
 TEST(FolderListing, FolderTexts)
 {
     // Where folders have drive roots, the same texts on drive C:.
-    const std::string drive = SystemFolders().DriveRoots ? "C:" : "";
+    const std::string drive = SystemFolderStyle().DriveRoots ? "C:" : "";
     const std::string here = std::filesystem::current_path().string();
     const std::pair<std::string, std::string> cases[] = {
         {"/", "/"},        {"//", "/"},         {"/a/b/", "/a/b"},
@@ -229,9 +229,9 @@ TEST(FolderListing, FolderTexts)
     for (const auto& [text, normal] : cases)
         EXPECT_EQ(NormalizeFolder(drive + text), Native(drive + normal)) << text;
     EXPECT_EQ(NormalizeFolder(""), "");
-    EXPECT_EQ(NormalizeFolder("rel"), here.size() == RootLength(here, SystemFolders())
+    EXPECT_EQ(NormalizeFolder("rel"), here.size() == RootLength(here, SystemFolderStyle())
                                           ? here + "rel"
-                                          : here + SystemFolders().Separator + "rel");
+                                          : here + SystemFolderStyle().Separator + "rel");
     EXPECT_EQ(FolderChain(Native(drive + "/a/b")),
               (std::vector<std::string>{Native(drive + "/"), Native(drive + "/a"),
                                         Native(drive + "/a/b")}));
@@ -263,7 +263,7 @@ TEST_F(Selection, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_FALSE(form->ListBox1->isSortingEnabled());
     EXPECT_TRUE(form->FileListBox1->isHidden());
     EXPECT_EQ(form->FileListBox1->Mask(), "*.bmp");
-    EXPECT_EQ(form->DirectoryListBox1->Directory(), SystemFolders().DefaultFolder)
+    EXPECT_EQ(form->DirectoryListBox1->Directory(), SystemFolderStyle().DefaultFolder)
         << "no stored folder: the root, or drive c:";
     EXPECT_FALSE(form->testAttribute(Qt::WA_QuitOnClose)) << "closing it must not end the program";
 }
@@ -333,7 +333,7 @@ TEST_F(Selection, RestoringTheStoredFolder)
         {tmp / "gone", start, false},      // a folder that has gone: dropped
         {tmp / "plain/sub", start, false}, // a path through a regular file: dropped
         {pics, pics, true},
-        {std::nullopt, SystemFolders().DefaultFolder, true}, // nothing stored: the root
+        {std::nullopt, SystemFolderStyle().DefaultFolder, true}, // nothing stored: the root
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ldir.value_or("(none)"));
@@ -370,7 +370,7 @@ TEST_F(Selection, FolderListMovesByDoubleClickAndEnter)
     TDirectoryListBox* list = form->DirectoryListBox1;
 
     const int here = list->CurrentFolderRow();
-    EXPECT_EQ(list->FolderAt(0), top.substr(0, RootLength(top, SystemFolders())));
+    EXPECT_EQ(list->FolderAt(0), top.substr(0, RootLength(top, SystemFolderStyle())));
     EXPECT_EQ(list->FolderAt(here), top);
     EXPECT_EQ(list->FolderAt(here - 1), Native(WithoutSlash(tmp.Dir())));
     // Where a leading dot hides nothing (Windows), ".hidden" is an ordinary
@@ -415,7 +415,7 @@ TEST_F(Selection, DriveBoxReturnsToTheFolderLastShownOnADrive)
     const std::string start = form->Directory();
     ASSERT_NE(start.rfind(drive, 0), 0u) << "the test needs to start outside the temporary drive";
     TDriveComboBox* drives = form->DriveComboBox1;
-    const std::string root = start.substr(0, RootLength(start, SystemFolders()));
+    const std::string root = start.substr(0, RootLength(start, SystemFolderStyle()));
     drives->SetDrives({root, drive, Native(tmp / "unplugged")});
     EXPECT_EQ(drives->Drive(), root);
     form->RestoreFolder(sub);
@@ -461,8 +461,8 @@ TEST_F(Selection, PickerPutsFolderSlashNameIntoTheEditOnly)
 
     // At the root the join doubles the separator, and the path stays so.
     form->RestoreFolder(std::nullopt);
-    const std::string root = SystemFolders().DefaultFolder;
-    const QString doubled = FromSystem(root + SystemFolders().Separator + "name.bmp");
+    const std::string root = SystemFolderStyle().DefaultFolder;
+    const QString doubled = FromSystem(root + SystemFolderStyle().Separator + "name.bmp");
     ASSERT_EQ(form->Directory(), root);
     form->ListBox1->clear();
     form->ListBox1->addItem("name.bmp"); // the list is a snapshot: no file needed

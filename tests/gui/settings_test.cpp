@@ -183,7 +183,7 @@ TEST_F(Settings, TheCloseKeepsTheSelectionWindowsFolderAndTheNextStartReturnsThe
 {
     // Written as the folder controls write it: the system's separator.
     std::string pics = tmp / "my pics";
-    std::replace(pics.begin(), pics.end(), '/', SystemFolders().Separator);
+    std::replace(pics.begin(), pics.end(), '/', SystemFolderStyle().Separator);
     std::filesystem::create_directories(pics);
     const auto selection = [&] {
         return std::make_unique<TSelectionForm>(

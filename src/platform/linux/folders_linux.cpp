@@ -67,6 +67,11 @@ bool IsFolder(const std::string& root)
 
 } // namespace
 
+const FolderStyle& SystemFolderStyle()
+{
+    return kPosixFolders;
+}
+
 std::vector<std::string> SystemDrives()
 {
     std::vector<MountedVolume> volumes = MountTable();

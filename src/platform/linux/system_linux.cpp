@@ -1,7 +1,6 @@
 #include <climits>
 #include <unistd.h>
 
-#include "platform/Folders.h"
 #include "platform/System.h"
 #include "platform/linux/user_folders.h"
 
@@ -18,17 +17,6 @@ std::string UserDataFolder()
 {
     const std::string base = posix::XdgFolder("XDG_DATA_HOME", "/.local/share");
     return base.empty() ? std::string() : base + "/pictoday/";
-}
-
-const FolderStyle& SystemFolderStyle()
-{
-    return kPosixFolders;
-}
-
-// One source with the folder controls' rules.
-char PathSeparator()
-{
-    return SystemFolderStyle().Separator;
 }
 
 } // namespace pictoday

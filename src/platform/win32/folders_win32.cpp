@@ -4,6 +4,11 @@
 
 namespace pictoday {
 
+const FolderStyle& SystemFolderStyle()
+{
+    return kDriveFolders;
+}
+
 std::vector<std::string> SystemDrives()
 {
     std::vector<std::string> drives;

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "platform/Folders.h"
 #include "platform/System.h"
 
 namespace pictoday {
@@ -16,17 +15,6 @@ std::string ExecutablePath()
 std::string UserDataFolder()
 {
     return {};
-}
-
-const FolderStyle& SystemFolderStyle()
-{
-    return kDriveFolders;
-}
-
-// One source with the folder controls' rules.
-char PathSeparator()
-{
-    return SystemFolderStyle().Separator;
 }
 
 } // namespace pictoday
