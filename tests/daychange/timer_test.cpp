@@ -44,16 +44,16 @@ template <class Done> bool RunUntil(Done done, milliseconds limit = 20s)
     return done();
 }
 
-WallMoment Now()
+UtcMoment Now()
 {
-    return time_point_cast<nanoseconds>(system_clock::now());
+    return time_point_cast<microseconds>(system_clock::now());
 }
 
 // The kernel's calls, with what each read found.
 struct RecordingKernel final : ITimerCalls {
     std::vector<Wake> wakes;
     int Open() override { return KernelTimerCalls().Open(); }
-    bool ArmAt(int fd, WallMoment when) override { return KernelTimerCalls().ArmAt(fd, when); }
+    bool ArmAt(int fd, UtcMoment when) override { return KernelTimerCalls().ArmAt(fd, when); }
     Wake Read(int fd) override { return wakes.emplace_back(KernelTimerCalls().Read(fd)); }
     void Close(int fd) override { KernelTimerCalls().Close(fd); }
     bool Expired() const
@@ -66,8 +66,8 @@ TEST(KernelTimer, FiresAtTheWallClockMomentItWasArmedFor)
 {
     TempDir tmp;
     RecordingKernel kernel;
-    const WallMoment moment = Now() + 300ms;
-    std::vector<WallMoment> armed;
+    const UtcMoment moment = Now() + 300ms;
+    std::vector<UtcMoment> armed;
     // Whoever sets the clock meanwhile wakes it too: only the moment counts.
     const auto watch = MakeTimerDayChange(
         kernel,
@@ -76,7 +76,7 @@ TEST(KernelTimer, FiresAtTheWallClockMomentItWasArmedFor)
             return armed.back();
         },
         tmp / "localtime");
-    std::vector<WallMoment> fired;
+    std::vector<UtcMoment> fired;
     watch->Watch([&] {
         if (kernel.Expired() && fired.empty())
             fired.push_back(Now());
@@ -93,7 +93,7 @@ TEST(KernelTimer, SettingTheClockWakesItAndItIsArmedAgain)
 {
     TempDir tmp;
     RecordingKernel kernel;
-    std::vector<WallMoment> armed;
+    std::vector<UtcMoment> armed;
     const auto watch = MakeTimerDayChange(
         kernel,
         [&] {
@@ -125,11 +125,11 @@ struct KernelStandIn final : ITimerCalls {
     int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     Wake next = Wake::Expired;
     int reads = 0;
-    std::vector<WallMoment> armed;
+    std::vector<UtcMoment> armed;
 
     ~KernelStandIn() override { close(fd); }
     int Open() override { return fd; }
-    bool ArmAt(int, WallMoment when) override
+    bool ArmAt(int, UtcMoment when) override
     {
         armed.push_back(when);
         return true;
@@ -155,7 +155,7 @@ protected:
     void Start()
     {
         watch = MakeTimerDayChange(
-            kernel, [this] { return WallMoment(seconds(++computed)); }, tmp / "localtime");
+            kernel, [this] { return UtcMoment(seconds(++computed)); }, tmp / "localtime");
         watch->Watch([this] { ++heard; });
     }
 
@@ -189,7 +189,7 @@ TEST_F(Seam, EveryRealWakeUpIsToldAndArmsAgainForAFreshMoment)
         EXPECT_EQ(heard, c.told ? 1 : 0);
         if (c.told) {
             ASSERT_EQ(kernel.armed.size(), 1u) << "armed again";
-            EXPECT_EQ(kernel.armed[0], WallMoment(seconds(computed)))
+            EXPECT_EQ(kernel.armed[0], UtcMoment(seconds(computed)))
                 << "for a moment computed anew";
         } else {
             EXPECT_TRUE(kernel.armed.empty()) << "the armed timer still stands";

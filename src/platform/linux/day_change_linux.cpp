@@ -21,7 +21,7 @@ class KernelTimer final : public ITimerCalls {
 public:
     int Open() override { return timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC); }
 
-    bool ArmAt(int fd, WallMoment when) override
+    bool ArmAt(int fd, UtcMoment when) override
     {
         using namespace std::chrono;
         const nanoseconds since = when.time_since_epoch();
@@ -49,7 +49,7 @@ public:
 
 class TimerDayChange final : public IDayChange {
 public:
-    TimerDayChange(ITimerCalls& calls, std::function<WallMoment()> nextWake,
+    TimerDayChange(ITimerCalls& calls, std::function<UtcMoment()> nextWake,
                    const std::string& zoneFile)
         : calls_(calls), nextWake_(std::move(nextWake))
     {
@@ -137,7 +137,7 @@ private:
     }
 
     ITimerCalls& calls_;
-    std::function<WallMoment()> nextWake_;
+    std::function<UtcMoment()> nextWake_;
     std::function<void()> listener_;
     int timer_ = -1;
     int zone_ = -1;
@@ -146,10 +146,10 @@ private:
     std::unique_ptr<QSocketNotifier> zoneNotifier_;
 };
 
-WallMoment NextLocalMidnight()
+UtcMoment NextLocalMidnight()
 {
     const std::int64_t now = std::int64_t(std::time(nullptr));
-    return WallMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
+    return UtcMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
 }
 
 } // namespace
@@ -161,7 +161,7 @@ ITimerCalls& KernelTimerCalls()
 }
 
 std::unique_ptr<IDayChange> MakeTimerDayChange(ITimerCalls& calls,
-                                               std::function<WallMoment()> nextWake,
+                                               std::function<UtcMoment()> nextWake,
                                                const std::string& zoneFile)
 {
     return std::make_unique<TimerDayChange>(calls, std::move(nextWake), zoneFile);

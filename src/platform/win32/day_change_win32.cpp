@@ -20,7 +20,7 @@ const wchar_t kWindowClass[] = L"PictodayDayChange";
 
 class Win32DayChange final : public IDayChange {
 public:
-    explicit Win32DayChange(std::function<WallMoment()> nextWake) : nextWake_(std::move(nextWake))
+    explicit Win32DayChange(std::function<UtcMoment()> nextWake) : nextWake_(std::move(nextWake))
     {
         timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
         if (timer_) {
@@ -72,9 +72,10 @@ private:
 
     void Arm()
     {
-        // A positive due time is absolute: 100 ns units since 1601, in UTC.
+        // A positive due time is absolute: 100 ns units (ten to the
+        // microsecond) since 1601, in UTC.
         LARGE_INTEGER due;
-        due.QuadPart = nextWake_().time_since_epoch().count() / 100 + 116444736000000000LL;
+        due.QuadPart = nextWake_().time_since_epoch().count() * 10 + 116444736000000000LL;
         SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
     }
 
@@ -88,22 +89,22 @@ private:
             listener_();
     }
 
-    std::function<WallMoment()> nextWake_;
+    std::function<UtcMoment()> nextWake_;
     HANDLE timer_ = nullptr;
     HWND window_ = nullptr;
     std::unique_ptr<QWinEventNotifier> notifier_;
     std::function<void()> listener_;
 };
 
-WallMoment NextLocalMidnight()
+UtcMoment NextLocalMidnight()
 {
     const std::int64_t now = std::int64_t(std::time(nullptr));
-    return WallMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
+    return UtcMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
 }
 
 } // namespace
 
-std::unique_ptr<IDayChange> MakeWaitableTimerDayChange(std::function<WallMoment()> nextWake)
+std::unique_ptr<IDayChange> MakeWaitableTimerDayChange(std::function<UtcMoment()> nextWake)
 {
     return std::make_unique<Win32DayChange>(std::move(nextWake));
 }
