@@ -44,8 +44,9 @@ inline bool HasControl(std::string_view s)
     return std::any_of(s.begin(), s.end(), IsControl);
 }
 
-// Lines split at "\n", each without a "\r" before it; no empty last line.
-inline std::vector<std::string_view> SplitLines(std::string_view text)
+// Lines split at each "\n" (a lone "\r" stays inside its line), each without
+// a "\r" before the "\n"; no empty last line.
+inline std::vector<std::string_view> SplitAtLineFeeds(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (!text.empty()) {

@@ -55,7 +55,8 @@ public:
     const std::string& FileName() const { return path_; }
     std::vector<std::string> Lines() const { return SplitLines(Text()); }
 
-    // The file's lines as the engine splits them when it reads the file.
+    // The file's lines as the engine splits them when it reads the file: at
+    // CR, LF or CR LF.
     static std::vector<std::string> SplitLines(std::string_view content);
     // The bytes Save writes for these lines.
     static std::string JoinLines(const std::vector<std::string>& lines);

@@ -280,7 +280,7 @@ void TDirectoryListBox::SetDirectory(const std::string& folder)
     const std::string target = NormalizeFolder(folder);
     if (target == directory_)
         return;
-    if (!IsEnterable(target))
+    if (!HasStorableName(target))
         CannotOpen(target);
     // One read of the folder serves both lists.
     auto contents = ReadFolder(target, fileList_ ? fileList_->Mask() : std::string());
@@ -295,7 +295,7 @@ void TDirectoryListBox::StandOn(const std::string& folder)
     if (folder.empty())
         return;
     const std::string target = NormalizeFolder(folder);
-    if (target == directory_ || !IsEnterable(target))
+    if (target == directory_ || !HasStorableName(target))
         return;
     FolderContents contents = ReadFolder(target, fileList_ ? fileList_->Mask() : std::string())
                                   .value_or(FolderContents());

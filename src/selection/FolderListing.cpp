@@ -158,7 +158,7 @@ std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_
     return contents;
 }
 
-bool IsEnterable(const std::string& folder)
+bool HasStorableName(const std::string& folder)
 {
     return !text::HasControl(folder);
 }
@@ -166,12 +166,12 @@ bool IsEnterable(const std::string& folder)
 std::string StartingFolder()
 {
     const std::string here = NormalizeFolder(".");
-    return IsEnterable(here) ? here : std::string(SystemFolderStyle().DefaultFolder);
+    return HasStorableName(here) ? here : std::string(SystemFolderStyle().DefaultFolder);
 }
 
 bool CanEnter(const std::string& folder)
 {
-    if (!IsEnterable(folder))
+    if (!HasStorableName(folder))
         return false;
     // As ReadFolder finds out whether it can read the folder.
     const auto [opened, ended] =

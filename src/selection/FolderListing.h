@@ -49,8 +49,9 @@ struct FolderContents {
 // in time; an empty mask lists no files.
 std::optional<FolderContents> ReadFolder(const std::string& folder, std::string_view mask);
 
-// A folder whose path could not be stored in the schedule is not entered.
-bool IsEnterable(const std::string& folder);
+// Whether the folder's path could be stored in the schedule: one that could
+// not is never entered.
+bool HasStorableName(const std::string& folder);
 // The folder the folder list starts on: the process's current folder, or
 // the default one when its name could not be stored in the schedule.
 std::string StartingFolder();

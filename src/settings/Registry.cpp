@@ -9,7 +9,8 @@ namespace {
     throw ERegistryException(std::string(what) + " for '" + name + "'");
 }
 
-std::string JoinKeyPath(const std::string& base, const std::string& relative)
+// The path of a key given relative to the one open, which may be the root.
+std::string SubkeyPath(const std::string& base, const std::string& relative)
 {
     if (base.empty())
         return relative;
@@ -47,7 +48,7 @@ bool TRegistry::OpenKey(const std::string& path, bool canCreate)
 {
     const bool fromRoot = !path.empty() && path.front() == '\\';
     const std::string relative = fromRoot ? path.substr(1) : path;
-    const std::string full = (fromRoot || !key_) ? relative : JoinKeyPath(path_, relative);
+    const std::string full = (fromRoot || !key_) ? relative : SubkeyPath(path_, relative);
 
     // An empty path names the key we start from: it is opened, never made.
     const std::optional<RegKeyHandle> opened =

@@ -71,7 +71,7 @@ std::optional<std::string> DesktopEntryFor(const std::string& data)
 std::string DataOfDesktopEntry(std::string_view entry)
 {
     std::string exec;
-    for (std::string_view line : text::SplitLines(entry))
+    for (std::string_view line : text::SplitAtLineFeeds(entry))
         if (line.substr(0, 5) == "Exec=") {
             exec = text::Trim(line.substr(5));
             break;

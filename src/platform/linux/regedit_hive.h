@@ -31,7 +31,6 @@ inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 using text::HasControl;
 using text::LowerAscii;
 using text::SameName;
-using text::SplitLines;
 using text::Trim;
 
 // The parts of a key path. A single trailing "\" is allowed; an empty part
