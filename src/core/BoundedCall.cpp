@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMostLeft = 16;
 
 struct Run {
-    std::shared_ptr<BoundedWatch> watch;
+    std::shared_ptr<BoundedProgress> progress;
     std::string path;
     bool ended = false;
     bool left = false; // the caller went on without it
@@ -46,18 +46,18 @@ bool BelowALeftOne(const Works& works, const std::string& path, const FolderStyl
 } // namespace
 
 bool RunBounded(const std::string& path, const FolderStyle& style,
-                std::shared_ptr<BoundedWatch> watch, std::function<void()> work)
+                std::shared_ptr<BoundedProgress> progress, std::function<void()> work)
 {
     Works& works = TheWorks();
     const auto run = std::make_shared<Run>();
-    run->watch = std::move(watch);
+    run->progress = std::move(progress);
     run->path = path;
     {
         const std::lock_guard hold(works.lock);
         if (works.left.size() >= kMostLeft || BelowALeftOne(works, path, style))
             return false;
     }
-    run->watch->Answered();
+    run->progress->Answered();
     try {
         std::thread([run, work = std::move(work), &works] {
             try {
@@ -77,11 +77,11 @@ bool RunBounded(const std::string& path, const FolderStyle& style,
 
     std::unique_lock hold(works.lock);
     for (;;) {
-        const auto deadline = run->watch->LastAnswer() + kUnanswered;
+        const auto deadline = run->progress->LastAnswer() + kUnanswered;
         if (works.ended.wait_until(hold, deadline, [&] { return run->ended; }))
             return true;
         // An answer may have come while we slept.
-        if (std::chrono::steady_clock::now() >= run->watch->LastAnswer() + kUnanswered) {
+        if (std::chrono::steady_clock::now() >= run->progress->LastAnswer() + kUnanswered) {
             run->left = true;
             works.left.push_back(run);
             return false;

@@ -22,9 +22,9 @@ inline constexpr std::chrono::milliseconds kUnanswered{2000};
 
 // What a bounded work and its caller share: when the work last heard back
 // from the file system.
-class BoundedWatch {
+class BoundedProgress {
 public:
-    virtual ~BoundedWatch() = default;
+    virtual ~BoundedProgress() = default;
     // A call has come back: the caller waits on.
     void Answered() { lastAnswer_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
     std::chrono::steady_clock::time_point LastAnswer() const
@@ -40,7 +40,7 @@ private:
 
 // What the work has found so far, which the caller takes whether or not
 // the work has ended.
-template <class Found> class BoundedFinding final : public BoundedWatch {
+template <class Found> class BoundedFinding final : public BoundedProgress {
 public:
     // Changes what was found; counts as an answer.
     template <class Change> void Keep(Change change)
@@ -70,7 +70,7 @@ private:
 // one thread, not one per call; and with many works left at once, every
 // call fails at once.
 bool RunBounded(const std::string& path, const FolderStyle& style,
-                std::shared_ptr<BoundedWatch> watch, std::function<void()> work);
+                std::shared_ptr<BoundedProgress> progress, std::function<void()> work);
 
 // The same for a work that keeps what it finds in a BoundedFinding: what
 // it had found, and whether it ended. The work outlives the call when it

@@ -57,17 +57,17 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch
     : path_(std::move(path)), files_(files)
 {
     const std::string header = "[" + firstSection + "]";
-    std::optional<ini::HeaderSearchOnRead> watch;
+    std::optional<ini::HeaderSearchOnRead> search;
     if (!HoldsLetter(header) && !HoldsLineBreak(header))
-        watch.emplace(header);
-    if (!files_.ReadWholeFileInto(path_, scratch, watch ? &*watch : nullptr)) {
+        search.emplace(header);
+    if (!files_.ReadWholeFileInto(path_, scratch, search ? &*search : nullptr)) {
         OpenFailed();
         return;
     }
     borrowed_ = &scratch;
-    if (watch) {
+    if (search) {
         lastSection_ = firstSection;
-        lastHeader_ = watch->Result(scratch.View());
+        lastHeader_ = search->Result(scratch.View());
         haveLast_ = true;
     }
 }

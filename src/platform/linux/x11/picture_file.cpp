@@ -18,33 +18,33 @@ namespace pictoday::wallpaper {
 
 namespace {
 
-// Marks a call into the file system on the watch for as long as it lasts.
+// Marks a call into the file system as pending for as long as it lasts.
 class Reading {
 public:
-    explicit Reading(ReadWatch* watch) : watch_(watch)
+    explicit Reading(PendingFileCall* pending) : pending_(pending)
     {
-        if (watch_)
-            watch_->since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
+        if (pending_)
+            pending_->since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
     }
     ~Reading()
     {
-        if (watch_)
-            watch_->since = 0;
+        if (pending_)
+            pending_->since = 0;
     }
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
 
 private:
-    ReadWatch* watch_;
+    PendingFileCall* pending_;
 };
 
 } // namespace
 
-PictureFile::PictureFile(const std::string& path, ReadWatch* watch) : watch_(watch)
+PictureFile::PictureFile(const std::string& path, PendingFileCall* pending) : pending_(pending)
 {
-    const Reading reading(watch_);
+    const Reading reading(pending_);
     // Without O_NONBLOCK a FIFO would hold the open until some writer came.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -66,7 +66,7 @@ PictureFile::~PictureFile()
 
 bool PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) const
 {
-    const Reading reading(watch_);
+    const Reading reading(pending_);
     while (size > 0) {
         const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
@@ -95,7 +95,7 @@ std::optional<BmpLayout> PictureFile::PlainBitmap() const
 void PictureFile::WillNeed(std::uint64_t first, std::uint64_t end) const
 {
     // Read-ahead is started here, and on a network mount that can wait too.
-    const Reading reading(watch_);
+    const Reading reading(pending_);
     if (end > first)
         ::posix_fadvise(fd_, static_cast<off_t>(first), static_cast<off_t>(end - first),
                         POSIX_FADV_WILLNEED);
@@ -106,22 +106,22 @@ namespace {
 // The file as the toolkit's readers see it, unbuffered, so that a read past
 // the end comes only from a decoder that wants more than the file holds: a
 // cut picture, whose missing part some readers (JPEG's) make up.
-class EndWatch final : public QFile {
+class EndNoticingFile final : public QFile {
 public:
-    explicit EndWatch(ReadWatch* watch) : watch_(watch) {}
+    explicit EndNoticingFile(PendingFileCall* pending) : pending_(pending) {}
     bool RanOut() const { return ranOut_; }
 
 protected:
     qint64 readData(char* data, qint64 size) override
     {
-        const Reading reading(watch_);
+        const Reading reading(pending_);
         const qint64 n = QFile::readData(data, size);
         ranOut_ = ranOut_ || (n == 0 && size > 0);
         return n;
     }
 
 private:
-    ReadWatch* watch_;
+    PendingFileCall* pending_;
     bool ranOut_ = false;
 };
 
@@ -153,9 +153,9 @@ PictureFile::ReadShown(const std::function<QRect(QSize)>& shown) const
     if (headSize > 0 && ReadAt(0, head, headSize) &&
         BmpBodyShort(std::span<const std::uint8_t>(head, headSize), size_))
         return std::nullopt;
-    EndWatch device(watch_);
+    EndNoticingFile device(pending_);
     {
-        const Reading reading(watch_);
+        const Reading reading(pending_);
         if (!device.open(fd_, QIODevice::ReadOnly | QIODevice::Unbuffered,
                          QFileDevice::DontCloseHandle))
             return std::nullopt;

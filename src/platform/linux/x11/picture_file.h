@@ -14,9 +14,10 @@
 
 namespace pictoday::wallpaper {
 
-// When the file operation under way began (steady clock, nanoseconds), or
-// zero: for a caller that will not wait on a file whose server has gone.
-struct ReadWatch {
+// When the call into the file system under way began (steady clock,
+// nanoseconds), or zero: for a caller that will not wait on a file whose
+// server has gone.
+struct PendingFileCall {
     std::atomic<std::int64_t> since{0};
 };
 
@@ -26,8 +27,8 @@ struct ReadWatch {
 // header is read before the caller knows what of the picture shows.
 class PictureFile {
 public:
-    // Every call into the file system is shown on watch, when given.
-    explicit PictureFile(const std::string& path, ReadWatch* watch = nullptr);
+    // Every call into the file system is marked on pending, when given.
+    explicit PictureFile(const std::string& path, PendingFileCall* pending = nullptr);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
@@ -59,7 +60,7 @@ public:
     std::optional<Part> ReadShown(const std::function<QRect(QSize)>& shown) const;
 
 private:
-    ReadWatch* watch_;
+    PendingFileCall* pending_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };

@@ -346,13 +346,13 @@ std::mutex publishing;
 // through _XROOTPMAP_ID: the connection's resources are retained, and the
 // setter before us (both atoms naming one pixmap is the sign of such a
 // retained setter) is killed to free its pixmap.
-bool SetRoot(const std::optional<std::string>& path, WallpaperStyle style, ReadWatch* watch,
+bool SetRoot(const std::optional<std::string>& path, WallpaperStyle style, PendingFileCall* pending,
              std::uint64_t generation)
 {
     std::optional<PictureFile> file;
     std::optional<BmpLayout> bitmap;
     if (path) {
-        file.emplace(*path, watch);
+        file.emplace(*path, pending);
         if (!file->IsOpen())
             return false;
         bitmap = file->PlainBitmap();
@@ -441,11 +441,11 @@ bool ShowOnRootWindow(const std::optional<std::string>& path, WallpaperStyle sty
         std::condition_variable finished;
         bool done = false;
         bool applied = false;
-        ReadWatch watch;
+        PendingFileCall pending;
     };
     const auto job = std::make_shared<Job>();
     std::thread([job, path = *path, style, generation] {
-        const bool applied = SetRoot(path, style, &job->watch, generation);
+        const bool applied = SetRoot(path, style, &job->pending, generation);
         {
             const std::lock_guard lock(job->lock);
             job->done = true;
@@ -456,7 +456,7 @@ bool ShowOnRootWindow(const std::optional<std::string>& path, WallpaperStyle sty
     std::unique_lock lock(job->lock);
     while (
         !job->finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return job->done; })) {
-        const std::int64_t since = job->watch.since;
+        const std::int64_t since = job->pending.since;
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count();
