@@ -110,6 +110,10 @@ int RunPictoday(int argc, char** argv)
         return 1;
     }
 
+    // Before the font thread starts: the font list it makes lives as long as
+    // the program, and on a heap of that thread's own it would keep pages
+    // mostly empty, which the program holds all the while it waits in the tray.
+    UseOneHeapForEveryThread();
     const FontWarmUp fonts;
     QtMessageBox messages;
     QtScreenCursor screen;

@@ -10,4 +10,8 @@ std::string ExecutablePath();
 // a data folder (an installed copy): ends with the separator.
 std::string UserDataFolder();
 
+// Every thread started from now on allocates from the one heap the process
+// has, where the C library would give threads heaps of their own.
+void UseOneHeapForEveryThread();
+
 } // namespace pictoday

@@ -1,4 +1,5 @@
 #include <climits>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/System.h"
@@ -17,6 +18,13 @@ std::string UserDataFolder()
 {
     const std::string base = posix::XdgFolder("XDG_DATA_HOME", "/.local/share");
     return base.empty() ? std::string() : base + "/pictoday/";
+}
+
+void UseOneHeapForEveryThread()
+{
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 } // namespace pictoday

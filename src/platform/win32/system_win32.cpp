@@ -17,4 +17,7 @@ std::string UserDataFolder()
     return {};
 }
 
+// The C library here allocates for every thread from one heap already.
+void UseOneHeapForEveryThread() {}
+
 } // namespace pictoday
