@@ -19,7 +19,7 @@
 
 #include "app/Pictures.h"
 #include "tray_window.h"
-#include "widgets/MonthCalendar.h"
+#include "widgets/ApplicationStyle.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    app.setStyle(new pictoday::TCalendarStyle(app.style()->name()));
+    app.setStyle(new pictoday::TApplicationStyle(app.style()->name()));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     if (QFontInfo(font).family() != QLatin1String("MS Sans Serif")) {

@@ -3,7 +3,7 @@
 #include <QFontInfo>
 
 #include "widgets/Accessibility.h"
-#include "widgets/MonthCalendar.h"
+#include "widgets/ApplicationStyle.h"
 #include "widgets/Text.h"
 
 namespace pictoday {
@@ -14,7 +14,7 @@ TApplication::TApplication(int& argc, char** argv, IMessageBox& messages, IScree
     // Only the main window's close ends the program. An error box shown
     // while every window is in the tray would otherwise end it on dismissal.
     setQuitOnLastWindowClosed(false);
-    setStyle(new TCalendarStyle(style()->name()));
+    setStyle(new TApplicationStyle(style()->name()));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     if (QFontInfo(font).family() != QLatin1String("MS Sans Serif")) {

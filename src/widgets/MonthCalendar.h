@@ -1,6 +1,5 @@
 #pragma once
 #include <QCalendarWidget>
-#include <QProxyStyle>
 
 namespace pictoday {
 
@@ -46,17 +45,6 @@ private:
     bool inRelease_ = false;
     bool fitting_ = false;
     QString fitted_;
-};
-
-// The desktop's style, with the calendar's month arrows drawn here rather
-// than looked up in the icon theme: that lookup reads the theme's folders
-// and loads every image plugin, most of what building the calendar costs.
-class TCalendarStyle : public QProxyStyle {
-    Q_OBJECT
-public:
-    explicit TCalendarStyle(const QString& baseStyle);
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
-                       const QWidget* widget = nullptr) const override;
 };
 
 } // namespace pictoday
