@@ -17,7 +17,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "app/Pictures.h"
+#include "app/ProgramIcon.h"
+#include "app/ToolBarPictures.h"
 #include "tray_window.h"
 #include "widgets/ApplicationStyle.h"
 

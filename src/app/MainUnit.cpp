@@ -15,7 +15,8 @@
 
 #include "app/Application.h"
 #include "app/HelpFile.h"
-#include "app/Pictures.h"
+#include "app/ProgramIcon.h"
+#include "app/ToolBarPictures.h"
 #include "core/RegistryValues.h"
 #include "schedule/Schedule.h"
 #include "settings/Registry.h"

@@ -6,7 +6,7 @@
 
 #include "app/Application.h"
 #include "app/MainUnit.h"
-#include "app/Pictures.h"
+#include "app/ProgramIcon.h"
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
 #include "app/QtScreenCursor.h"

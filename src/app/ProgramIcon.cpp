@@ -1,5 +1,6 @@
+#include "app/ProgramIcon.h"
+
 #include "app/IconWords.h"
-#include "app/Pictures.h"
 
 #include <QImage>
 #include <QPixmap>

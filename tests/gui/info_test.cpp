@@ -14,7 +14,7 @@
 #include "MainWindowTest.h"
 #include "app/HelpFile.h"
 #include "app/MainUnit.h"
-#include "app/Pictures.h"
+#include "app/ProgramIcon.h"
 #include "app/Program.h"
 #include "info/AboutTexts.h"
 #include "info/InfoUnit.h"

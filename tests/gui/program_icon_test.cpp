@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-#include "app/Pictures.h"
+#include "app/ProgramIcon.h"
 
 using namespace pictoday;
 

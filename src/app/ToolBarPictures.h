@@ -8,7 +8,4 @@ namespace pictoday {
 // 2 schedule, 3 trash, 4 help, 5 about, 6 apply, 7 auto-run.
 std::vector<QIcon> MakeImageList1();
 
-// The program's icon, as packaging/pictoday.svg draws it (ProgramIcon.cpp).
-QIcon ProgramIcon();
-
 } // namespace pictoday

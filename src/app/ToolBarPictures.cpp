@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "app/ToolBarPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
