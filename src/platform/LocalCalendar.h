@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Dates.h"
 #include "core/NewDay.h"
 
 namespace pictoday {
@@ -8,5 +9,8 @@ namespace pictoday {
 // conversion of the process, follow a zone change.
 const ILocalCalendar& SystemCalendar();
 void ReloadTimeZone();
+
+// The first moment of the next local day on that calendar, from now.
+UtcMoment NextLocalMidnight();
 
 } // namespace pictoday

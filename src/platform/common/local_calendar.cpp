@@ -36,6 +36,12 @@ const ILocalCalendar& SystemCalendar()
     return calendar;
 }
 
+UtcMoment NextLocalMidnight()
+{
+    const std::int64_t now = std::int64_t(std::time(nullptr));
+    return UtcMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
+}
+
 void ReloadTimeZone()
 {
 #ifdef _WIN32

@@ -9,7 +9,6 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include "core/NewDay.h"
 #include "platform/DayChangeTesting.h"
 #include "platform/LocalCalendar.h"
 
@@ -145,12 +144,6 @@ private:
     std::unique_ptr<QSocketNotifier> timerNotifier_;
     std::unique_ptr<QSocketNotifier> zoneNotifier_;
 };
-
-UtcMoment NextLocalMidnight()
-{
-    const std::int64_t now = std::int64_t(std::time(nullptr));
-    return UtcMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
-}
 
 } // namespace
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <ctime>
 
-#include "core/NewDay.h"
 #include "platform/DayChangeTesting.h"
 #include "platform/LocalCalendar.h"
 
@@ -95,12 +94,6 @@ private:
     std::unique_ptr<QWinEventNotifier> notifier_;
     std::function<void()> listener_;
 };
-
-UtcMoment NextLocalMidnight()
-{
-    const std::int64_t now = std::int64_t(std::time(nullptr));
-    return UtcMoment(std::chrono::seconds(NextDayStart(now, SystemCalendar())));
-}
 
 } // namespace
 
