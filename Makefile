@@ -57,8 +57,7 @@ windows-deps:
 
 configure-windows: windows-deps
 	qt=$$(scripts/build-qt-mingw x86_64-w64-mingw32) && \
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DPICTODAY_QT_PREFIX=$$qt
+	PICTODAY_QT_PREFIX=$$qt cmake --preset windows -B $(WINDOWS_BUILD)
 
 build-windows: configure-windows
 	cmake --build $(WINDOWS_BUILD)
@@ -84,9 +83,7 @@ WINDOWS32_BUILD := build-windows32
 configure-windows32:
 	scripts/install-deps --windows32
 	qt=$$(scripts/build-qt-mingw i686-w64-mingw32) && \
-	cmake -S . -B $(WINDOWS32_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DPICTODAY_MINGW_TRIPLET=i686-w64-mingw32 -DCMAKE_BUILD_TYPE=Release \
-	  -DPICTODAY_QT_PREFIX=$$qt -DPICTODAY_TESTS=ON
+	PICTODAY_QT_PREFIX=$$qt cmake --preset windows32 -B $(WINDOWS32_BUILD)
 
 # The tests are listed at build time, by running them in the root.
 build-windows32: configure-windows32
@@ -106,10 +103,11 @@ clean: clean-windows
 clean-windows:
 	rm -rf $(WINDOWS_BUILD) $(WINDOWS32_BUILD)
 
-# The whole ctest suite built with AddressSanitizer and UBSan; leak reports
-# from third-party libraries are listed in scripts/lsan.supp.
+# The whole ctest suite built with AddressSanitizer and UBSan (the flags are
+# the asan preset's, CMakePresets.json); leak reports from third-party
+# libraries are listed in scripts/lsan.supp. The build runs the tests to
+# list them, so it needs the sanitizers' settings as the tests do.
 ASAN_BUILD := build-asan
-ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -120,9 +118,7 @@ FUZZ_SECONDS ?= 30
 .PHONY: test-asan fuzz bench clean-asan clean-fuzz
 
 test-asan: test-deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTODAY_TESTS=ON \
-	  "-DCMAKE_CXX_FLAGS=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS=$(ASAN_FLAGS)" \
-	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+	cmake --preset asan -B $(ASAN_BUILD)
 	$(ASAN_ENV) cmake --build $(ASAN_BUILD)
 	$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc) -LE desktops
 
