@@ -54,7 +54,7 @@ std::unique_ptr<BackEnd> MakeMateBackEnd();
 std::unique_ptr<BackEnd> MakePlasmaBackEnd();
 std::unique_ptr<BackEnd> MakeXfceBackEnd();
 std::unique_ptr<BackEnd> MakeSwayBackEnd();
-std::unique_ptr<BackEnd> MakeX11BackEnd(); // over ../x11
+std::unique_ptr<BackEnd> MakeX11BackEnd(); // over platform/linux/x11
 
 // The back end of that name ("gnome", "cinnamon", "mate", "kde", "xfce",
 // "sway", "x11"); none for another name.
