@@ -4,6 +4,9 @@ BUILD := build
 # builds only the program and its help, so it needs none of them.
 CONFIGURE_FLAGS :=
 TARGETS :=
+# Warnings in the project's own code stop the build where this is ON, as
+# .ci/run sets it (cmake/Werror.cmake).
+PICTODAY_WERROR ?= OFF
 
 .PHONY: all run test screenshot clean deps test-deps configure build
 
@@ -16,7 +19,7 @@ test-deps:
 	scripts/install-deps --test
 
 configure:
-	cmake -S . -B $(BUILD) -G Ninja $(CONFIGURE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DPICTODAY_WERROR=$(PICTODAY_WERROR) $(CONFIGURE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) $(if $(TARGETS),--target $(TARGETS))
@@ -57,7 +60,7 @@ windows-deps:
 
 configure-windows: windows-deps
 	qt=$$(scripts/build-qt-mingw x86_64-w64-mingw32) && \
-	PICTODAY_QT_PREFIX=$$qt cmake --preset windows -B $(WINDOWS_BUILD)
+	PICTODAY_QT_PREFIX=$$qt cmake --preset windows -B $(WINDOWS_BUILD) -DPICTODAY_WERROR=$(PICTODAY_WERROR)
 
 build-windows: configure-windows
 	cmake --build $(WINDOWS_BUILD)
@@ -83,7 +86,7 @@ WINDOWS32_BUILD := build-windows32
 configure-windows32:
 	scripts/install-deps --windows32
 	qt=$$(scripts/build-qt-mingw i686-w64-mingw32) && \
-	PICTODAY_QT_PREFIX=$$qt cmake --preset windows32 -B $(WINDOWS32_BUILD)
+	PICTODAY_QT_PREFIX=$$qt cmake --preset windows32 -B $(WINDOWS32_BUILD) -DPICTODAY_WERROR=$(PICTODAY_WERROR)
 
 # The tests are listed at build time, by running them in the root.
 build-windows32: configure-windows32
@@ -118,13 +121,13 @@ FUZZ_SECONDS ?= 30
 .PHONY: test-asan fuzz bench clean-asan clean-fuzz
 
 test-asan: test-deps
-	cmake --preset asan -B $(ASAN_BUILD)
+	cmake --preset asan -B $(ASAN_BUILD) -DPICTODAY_WERROR=$(PICTODAY_WERROR)
 	$(ASAN_ENV) cmake --build $(ASAN_BUILD)
 	$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc) -LE desktops
 
 fuzz:
 	scripts/install-deps --fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
+	FUZZ_SECONDS=$(FUZZ_SECONDS) PICTODAY_WERROR=$(PICTODAY_WERROR) fuzz/run
 
 # Start-up, idle and engine figures beside their peers; not part of test or CI.
 bench:

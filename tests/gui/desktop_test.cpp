@@ -160,7 +160,7 @@ TEST_F(Desktop, AutoRunEntersTheProgramsPathInQuotes)
     QTest::mouseClick(form->OptionsAutorun, Qt::LeftButton);
     ASSERT_EQ(registry.written.size(), 1u);
     EXPECT_EQ(registry.written[0].type, REG_SZ);
-    EXPECT_EQ(registry.written[0].data, "\"" + tmp / "my dir/pictoday" + "\"" + '\0');
+    EXPECT_EQ(registry.written[0].data, std::string("\"") + tmp / "my dir/pictoday" + "\"" + '\0');
 }
 
 TEST_F(Desktop, AutoRunWithoutTheRightToWriteReportsOnPressOnly)

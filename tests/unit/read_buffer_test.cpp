@@ -77,8 +77,9 @@ TEST(FileBufferRead, EachReadHoldsExactlyThatFileAndReusesTheRoom)
         const bool fits = content.size() < biggest;
         ASSERT_TRUE(fs.ReadWholeFileInto(tmp / "file", buffer));
         EXPECT_EQ(buffer.View(), content);
-        if (fits)
+        if (fits) {
             EXPECT_EQ(buffer.View().data(), room) << "no new room for a file that fits";
+        }
         room = buffer.View().data();
         biggest = std::max(biggest, content.size());
     }

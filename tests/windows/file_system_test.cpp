@@ -196,7 +196,7 @@ TEST_F(Win32Files, AnotherCopyHoldingTheLockIsWaitedForAWhileAndThenFollowed)
     char self[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
     std::string command =
-        "\"" + std::string(self) + "\" --hold-lock \"" + file + "\" \"" + folder + "\"";
+        std::string("\"") + self + "\" --hold-lock \"" + file + "\" \"" + folder + "\"";
     STARTUPINFOA start{};
     start.cb = sizeof start;
     PROCESS_INFORMATION other{};
