@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ForwardingFileSystem.h"
 #include "platform/Clock.h"
 #include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
@@ -56,26 +57,21 @@ struct ChooserDouble final : IFileChooser {
 
 // The real disk, with reads that can be made to fail; reads and saves are
 // counted.
-struct CountingFileSystem final : IFileSystem {
-    IFileSystem& real = SystemFileSystem();
+struct CountingFileSystem final : ForwardingFileSystem {
     bool failReads = false;
     int reads = 0;
     int saves = 0;
-    bool FileExists(const std::string& p) override { return real.FileExists(p); }
-    bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
-    bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
-    bool CanCreateIn(const std::string& p) override { return real.CanCreateIn(p); }
+    CountingFileSystem() : ForwardingFileSystem(SystemFileSystem()) {}
     std::optional<std::string> ReadWholeFile(const std::string& p) override
     {
         ++reads;
-        return failReads ? std::nullopt : real.ReadWholeFile(p);
+        return failReads ? std::nullopt : ForwardingFileSystem::ReadWholeFile(p);
     }
     bool WriteWholeFile(const std::string& p, std::string_view d) override
     {
         ++saves;
-        return real.WriteWholeFile(p, d);
+        return ForwardingFileSystem::WriteWholeFile(p, d);
     }
-    bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
 };
 
 // Records each call; answers `result`, or throws when asked to.

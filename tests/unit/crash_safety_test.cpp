@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "ForwardingFileSystem.h"
 #include "MemoryFileSystem.h"
 #include "StepsProbe.h"
 #include "TempDir.h"
@@ -35,23 +36,15 @@ using namespace std::chrono;
 namespace {
 
 // A disk that has no room left.
-class FullFileSystem final : public IFileSystem {
+class FullFileSystem final : public pictoday::testing::ForwardingFileSystem {
 public:
     MemoryFileSystem inner;
-    bool FileExists(const std::string& p) override { return inner.FileExists(p); }
-    bool DirectoryExists(const std::string& p) override { return inner.DirectoryExists(p); }
-    bool CreateDir(const std::string& p) override { return inner.CreateDir(p); }
-    bool CanCreateIn(const std::string& p) override { return inner.CanCreateIn(p); }
-    std::optional<std::string> ReadWholeFile(const std::string& p) override
-    {
-        return inner.ReadWholeFile(p);
-    }
+    FullFileSystem() : ForwardingFileSystem(inner) {}
     bool WriteWholeFile(const std::string&, std::string_view) override
     {
         errno = ENOSPC;
         return false;
     }
-    bool RemoveFile(const std::string& p) override { return inner.RemoveFile(p); }
 };
 
 const std::string kFolder = "/home/someone/Pictures/[2004] Holiday";

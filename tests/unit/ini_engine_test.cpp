@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "ForwardingFileSystem.h"
 #include "MemoryFileSystem.h"
 #include "SearchPaths.h"
 #include "TempDir.h"
@@ -231,25 +232,13 @@ TEST_P(Engine, TrashAsksOnlyWhenThereIsAFileAndDeletesOnlyOnYes)
 namespace {
 // The disk, except that the program's folder refuses new entries, as an
 // installed copy's folder does for an ordinary user.
-struct ReadOnlyProgramFolder final : IFileSystem {
-    IFileSystem& real = SystemFileSystem();
+struct ReadOnlyProgramFolder final : pictoday::testing::ForwardingFileSystem {
     std::string programDir;
-    bool FileExists(const std::string& p) override { return real.FileExists(p); }
-    bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
-    bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
+    ReadOnlyProgramFolder() : ForwardingFileSystem(SystemFileSystem()) {}
     bool CanCreateIn(const std::string& p) override
     {
-        return p != programDir && real.CanCreateIn(p);
+        return p != programDir && ForwardingFileSystem::CanCreateIn(p);
     }
-    std::optional<std::string> ReadWholeFile(const std::string& p) override
-    {
-        return real.ReadWholeFile(p);
-    }
-    bool WriteWholeFile(const std::string& p, std::string_view d) override
-    {
-        return real.WriteWholeFile(p, d);
-    }
-    bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
 };
 } // namespace
 
@@ -261,7 +250,7 @@ TEST(ProgramPathsRule, DataBesideTheProgramUnlessItsFolderIsReadOnly)
     std::filesystem::create_directory(tmp / "bin");
     const std::string userData = tmp / "home/.local/share/pictoday/";
 
-    ProgramPaths p = DerivePaths(fs.real, tmp / "bin/pictoday", userData, '/');
+    ProgramPaths p = DerivePaths(SystemFileSystem(), tmp / "bin/pictoday", userData, '/');
     EXPECT_EQ(p.ProgramDir, tmp / "bin/");
     EXPECT_EQ(p.DataDir, tmp / "bin/data/");
     EXPECT_EQ(p.ScheduleFile, tmp / "bin/data/shedule.dat");

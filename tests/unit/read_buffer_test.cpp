@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ForwardingFileSystem.h"
 #include "MemoryFileSystem.h"
 #include "TempDir.h"
 #include "core/Errors.h"
@@ -19,17 +20,10 @@ using namespace std::chrono;
 namespace {
 
 // Files in memory whose reads arrive `part` bytes at a time.
-struct PartsFileSystem final : IFileSystem {
+struct PartsFileSystem final : pictoday::testing::ForwardingFileSystem {
     MemoryFileSystem memory;
     std::size_t part = 1;
-    bool FileExists(const std::string& p) override { return memory.FileExists(p); }
-    bool DirectoryExists(const std::string& p) override { return memory.DirectoryExists(p); }
-    bool CreateDir(const std::string& p) override { return memory.CreateDir(p); }
-    bool CanCreateIn(const std::string& p) override { return memory.CanCreateIn(p); }
-    std::optional<std::string> ReadWholeFile(const std::string& p) override
-    {
-        return memory.ReadWholeFile(p);
-    }
+    PartsFileSystem() : ForwardingFileSystem(memory) {}
     bool ReadWholeFileInto(const std::string& p, FileBuffer& into, ReadObserver* seen) override
     {
         into.Clear();
@@ -47,11 +41,6 @@ struct PartsFileSystem final : IFileSystem {
         } while (at < content->size());
         return true;
     }
-    bool WriteWholeFile(const std::string& p, std::string_view d) override
-    {
-        return memory.WriteWholeFile(p, d);
-    }
-    bool RemoveFile(const std::string& p) override { return memory.RemoveFile(p); }
 };
 
 } // namespace
