@@ -1,8 +1,12 @@
 #pragma once
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -61,6 +65,53 @@ inline std::string InChild(const std::function<std::string()>& body, uid_t accou
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         message += " (the child died: status " + std::to_string(status) + ")";
     return message;
+}
+
+// Runs body in a forked child, as a save that a kill or a crash cuts short,
+// and gives back waitpid's status (-1 when no child could be made). With a
+// delay the child is killed (SIGKILL) that long after the body starts,
+// unless it ended first; without one, the body ends the child itself, from
+// a hook at the step it chose. A body that returns ends it with status 0,
+// one that throws with status 3.
+inline int KillDuring(const std::function<void()>& body,
+                      std::optional<std::chrono::microseconds> after = std::nullopt)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(ready[0]);
+        const char go = 1;
+        if (write(ready[1], &go, 1) != 1)
+            _exit(2);
+        try {
+            body();
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    char go = 0;
+    while (read(ready[0], &go, 1) < 0 && errno == EINTR)
+        ;
+    close(ready[0]);
+    if (after) {
+        const long us = long(after->count());
+        const timespec pause{us / 1000000, (us % 1000000) * 1000};
+        nanosleep(&pause, nullptr);
+        kill(child, SIGKILL);
+    }
+    int status = -1;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        ;
+    return status;
 }
 
 } // namespace pictoday::testing

@@ -32,6 +32,7 @@
 
 using namespace pictoday;
 using namespace std::chrono;
+using pictoday::testing::KillDuring;
 
 namespace {
 
@@ -121,19 +122,15 @@ TEST_F(CrashSafety, AKillJustBeforeEachReplaceLeavesThePreviousState)
     ASSERT_EQ(states.size(), std::size_t(1 + 2 * kScheduleDays));
     for (int k = 0; k < 2 * kScheduleDays; ++k) {
         Reset();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = KillDuring([&] {
             int save = 0;
             SetBeforeReplaceHook([&save, k] {
                 if (save++ == k)
                     raise(SIGKILL);
             });
             Generate(SystemFileSystem(), paths);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        });
+        ASSERT_NE(status, -1) << "no child";
         ASSERT_TRUE(WIFSIGNALED(status)) << "save " << k << " was never reached";
         ASSERT_EQ(StateOnDisk(states), k) << "killed before save " << k;
     }
@@ -156,28 +153,9 @@ TEST_F(CrashSafety, KillsAtRandomMomentsOfAGenerationLeaveAStateItPassesThrough)
     std::set<int> reached;
     for (int run = 0; run < 200; ++run) {
         Reset();
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            const char go = 1;
-            if (write(ready[1], &go, 1) != 1)
-                _exit(2);
-            Generate(SystemFileSystem(), paths);
-            _exit(0);
-        }
-        close(ready[1]);
-        char go = 0;
-        ASSERT_EQ(read(ready[0], &go, 1), 1);
-        close(ready[0]);
-        const long wait = delay(draw);
-        const timespec pause{wait / 1000000, (wait % 1000000) * 1000};
-        nanosleep(&pause, nullptr);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status =
+            KillDuring([&] { Generate(SystemFileSystem(), paths); }, microseconds(delay(draw)));
+        ASSERT_NE(status, -1) << "no child";
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
 
         const int state = StateOnDisk(states);
@@ -323,28 +301,13 @@ TEST_F(CrashSafety, RepeatedKillsDuringSavesLeaveNoTornFileAndNothingBehind)
         Reset();
         int kills = 0, torn = 0, leftByKill = 0, leftAfterNextSave = 0;
         for (int run = 0; run < 300; ++run) {
-            int ready[2];
-            ASSERT_EQ(pipe(ready), 0);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                close(ready[0]);
-                const char go = 1;
-                if (write(ready[1], &go, 1) != 1)
-                    _exit(2);
-                for (unsigned n = 0;; ++n)
-                    SystemFileSystem().WriteWholeFile(file, n % 2 ? small : big);
-            }
-            close(ready[1]);
-            char go = 0;
-            ASSERT_EQ(read(ready[0], &go, 1), 1);
-            close(ready[0]);
-            const long wait = delay(draw);
-            const timespec pause{wait / 1000000, (wait % 1000000) * 1000};
-            nanosleep(&pause, nullptr);
-            kill(child, SIGKILL);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
+            const int status = KillDuring(
+                [&] {
+                    for (unsigned n = 0;; ++n)
+                        SystemFileSystem().WriteWholeFile(file, n % 2 ? small : big);
+                },
+                microseconds(delay(draw)));
+            ASSERT_NE(status, -1) << "no child";
             kills += WIFSIGNALED(status) ? 1 : 0;
 
             const std::string bytes = ReadBytes(file);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
@@ -39,15 +40,11 @@ TEST_F(AtomicSave, ACrashBeforeTheNewFileIsInPlaceLeavesTheOldOneAndTheNextSaveC
         posix::UseNamedTemporaries(named);
         const std::string file = tmp / "shedule.dat";
         WriteBytes(file, "old bytes\r\n");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = pictoday::testing::KillDuring([&] {
             SetBeforeReplaceHook([] { _exit(42); });
             fs.WriteWholeFile(file, "new bytes that never land\r\n");
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
+        ASSERT_NE(status, -1) << "no child";
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 42) << "the crash did not happen at the replace";
         EXPECT_EQ(ReadBytes(file), "old bytes\r\n");
