@@ -1,5 +1,5 @@
 #pragma once
-// file_steps_probe (tests/unit/file_steps_probe.cpp), started as a copy of
+// file_steps_probe (tests/linux/file_steps_probe.cpp), started as a copy of
 // the program of its own, its file steps slowed, stopped or killed through
 // the variables of slow_steps.cpp.
 #include <cerrno>

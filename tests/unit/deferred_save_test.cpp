@@ -1,67 +1,20 @@
 // Update and Create hold their saves back and save once: the bytes must be
-// those the write-by-write engine leaves, and a failure anywhere must leave
-// the previous file whole with the write-by-write engine's message.
+// those the write-by-write engine leaves. (Their failures, on the disk, are
+// in tests/linux/deferred_save_disk_test.cpp.)
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <functional>
 
 #include "MemoryFileSystem.h"
-#include "TempDir.h"
+#include "ScheduleActions.h"
 #include "core/Errors.h"
-#include "schedule/Generator.h"
 #include "schedule/IniFiles32.h"
-#include "schedule/Schedule.h"
 
 using namespace pictoday;
+using namespace pictoday::testing;
 using namespace std::chrono;
 
 namespace {
 
 const ProgramPaths kPaths{"/p/", "/p/data/", "/p/data/shedule.dat"};
-const std::string kExample = "\r\n[05\\03\\2004]\r\nWall=C:\\Images\\sea.bmp\r\nTile=0\r\n"
-                             "\r\n[06\\03\\2004]\r\nWall=C:\\Images\\hill.bmp\r\nTile=1\r\n";
-
-using Action = std::function<void(TIniFile32&)>;
-
-Action Store(std::string wall, int mode, Date date)
-{
-    return [=](TIniFile32& ini) { StoreScheduleEntry(ini, wall, mode, date); };
-}
-
-Action Create(std::vector<std::string> names, int mode, Date start)
-{
-    return [=](TIniFile32& ini) {
-        TRandom random;
-        random.Randomize(20040305);
-        GenerateSchedule(ini, "/pics", names, start, mode, random, '/');
-    };
-}
-
-// The action as Update and Create run it: one engine, one deferred save.
-void Batched(IFileSystem& files, const ProgramPaths& paths, const Action& action)
-{
-    TIniFile32 ini = OpenScheduleForWriting(files, paths);
-    TIniFile32::DeferredSave once(ini);
-    action(ini);
-    once.Commit();
-}
-
-void WriteByWrite(IFileSystem& files, const ProgramPaths& paths, const Action& action)
-{
-    TIniFile32 ini = OpenScheduleForWriting(files, paths);
-    action(ini);
-}
-
-// The file's bytes; a pipe is not opened, as that would wait for a writer.
-std::string State(const std::string& path)
-{
-    if (!std::filesystem::exists(path))
-        return "(none)";
-    if (!std::filesystem::is_regular_file(path))
-        return "(not a file)";
-    return ReadBytes(path);
-}
 
 } // namespace
 
@@ -127,71 +80,4 @@ TEST(DeferredSave, ScopeSavesOnlyWhatWasWrittenAndEndsWithItsAction)
     EXPECT_EQ(files.saveCount, 1u) << "outside a scope every write saves";
     // The held-back line was kept by the engine, as after a failed save.
     EXPECT_EQ(files.files[kPaths.ScheduleFile], "\r\n[s]\r\nk=held back\r\nj=saved now\r\n");
-}
-
-// Each place where an Update or a Create can fail, on the real disk. The
-// write-by-write engine gives the message the batched action must give;
-// the batched action then leaves the previous file whole, where the
-// write-by-write Create keeps the days it saved before the error.
-TEST(DeferredSave, AFailureAtAnyStepGivesTheSameMessageAndLeavesThePreviousFile)
-{
-    const Action newDay = Store("a.bmp", 1, year{2004} / 3 / 7);
-    // The line break stops the Create on the first day that draws it.
-    const Action createBroken = Create({"a.bmp", "b.bmp", "evil\nname.bmp"}, 0, year{2004} / 3 / 1);
-    const struct {
-        const char* name;
-        std::function<void(const ProgramPaths&)> arrange;
-        Action action;
-        const char* message; // before the file's path
-    } cases[] = {
-        // A regular file where the data folder should be: it cannot be made.
-        {"no data folder",
-         [](const ProgramPaths& p) {
-             std::filesystem::remove_all(p.DataDir);
-             WriteBytes(p.DataDir.substr(0, p.DataDir.size() - 1), "x");
-         },
-         newDay, "Cannot create file "},
-        // As root every mode reads, so a pipe stands for an unreadable file.
-        {"unreadable file",
-         [](const ProgramPaths& p) {
-             std::filesystem::remove(p.ScheduleFile);
-             mkfifo(p.ScheduleFile.c_str(), 0644);
-         },
-         newDay, "Cannot open file "},
-        // No write bits: refused by the program's own rule, also for root.
-        {"read-only file, store",
-         [](const ProgramPaths& p) { chmod(p.ScheduleFile.c_str(), 0444); }, newDay,
-         "Cannot create file "},
-        {"read-only file, create",
-         [](const ProgramPaths& p) { chmod(p.ScheduleFile.c_str(), 0444); },
-         Create({"a.bmp"}, 0, year{2004} / 3 / 1), "Cannot create file "},
-        {"line break on a later day", [](const ProgramPaths&) {}, createBroken,
-         "Cannot store a value holding a line break in file "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir tmp;
-        const ProgramPaths paths{tmp.Dir(), tmp / "data/", tmp / "data/shedule.dat"};
-        const auto arrange = [&] {
-            std::filesystem::remove_all(tmp / "data");
-            std::filesystem::create_directory(tmp / "data");
-            WriteBytes(paths.ScheduleFile, kExample);
-            c.arrange(paths);
-        };
-        const auto messageOf = [&](void (*run)(IFileSystem&, const ProgramPaths&, const Action&)) {
-            try {
-                run(SystemFileSystem(), paths, c.action);
-            } catch (const Exception& e) {
-                return std::string(e.what());
-            }
-            return std::string("no error");
-        };
-        arrange();
-        const std::string plain = messageOf(WriteByWrite);
-        EXPECT_EQ(plain, c.message + paths.ScheduleFile);
-        arrange();
-        const std::string before = State(paths.ScheduleFile);
-        EXPECT_EQ(messageOf(Batched), plain);
-        EXPECT_EQ(State(paths.ScheduleFile), before);
-    }
 }

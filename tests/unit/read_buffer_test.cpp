@@ -1,15 +1,13 @@
-// Reading a day into a buffer the caller keeps: the same bytes and entries as
-// a fresh read, no new room while the old one is large enough, and nothing
-// left over from the file read before.
+// The engine on a buffer the caller keeps: the same entries as a fresh read
+// wherever the parts of a read end, and a write that takes the bytes over.
+// (The disk's own reads into such a buffer are in tests/linux.)
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "ForwardingFileSystem.h"
 #include "MemoryFileSystem.h"
-#include "TempDir.h"
 #include "core/Errors.h"
 #include "schedule/IniFiles32.h"
 #include "schedule/Schedule.h"
@@ -44,51 +42,6 @@ struct PartsFileSystem final : pictoday::testing::ForwardingFileSystem {
 };
 
 } // namespace
-
-TEST(FileBufferRead, EachReadHoldsExactlyThatFileAndReusesTheRoom)
-{
-    TempDir tmp;
-    IFileSystem& fs = SystemFileSystem();
-    // Sizes around the one spare byte the read asks for, and growth across
-    // a buffer already in use.
-    const std::string sizes[] = {
-        std::string(100, 'a'), "",
-        std::string(1, 'b'),   std::string(101, 'c'),
-        std::string(202, 'd'), std::string(70000, 'e'),
-        std::string(3, 'f'),
-    };
-    FileBuffer buffer;
-    std::size_t biggest = 0;
-    const char* room = nullptr;
-    for (const auto& content : sizes) {
-        SCOPED_TRACE(content.size());
-        WriteBytes(tmp / "file", content);
-        const bool fits = content.size() < biggest;
-        ASSERT_TRUE(fs.ReadWholeFileInto(tmp / "file", buffer));
-        EXPECT_EQ(buffer.View(), content);
-        if (fits) {
-            EXPECT_EQ(buffer.View().data(), room) << "no new room for a file that fits";
-        }
-        room = buffer.View().data();
-        biggest = std::max(biggest, content.size());
-    }
-
-    // A file whose size the system does not know ahead (st_size 0).
-    ASSERT_TRUE(fs.ReadWholeFileInto("/proc/self/cmdline", buffer));
-    EXPECT_EQ(buffer.View(), *fs.ReadWholeFile("/proc/self/cmdline"));
-    EXPECT_FALSE(buffer.View().empty());
-
-    // What cannot be read leaves nothing of the last file behind. A pipe
-    // stands for a file that cannot be opened (root reads every mode).
-    ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0644), 0);
-    std::filesystem::create_directory(tmp / "folder");
-    for (const std::string bad : {"missing", "pipe", "folder"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_FALSE(fs.ReadWholeFileInto(tmp / bad, buffer));
-        EXPECT_TRUE(buffer.View().empty());
-        ASSERT_TRUE(fs.ReadWholeFileInto(tmp / "file", buffer));
-    }
-}
 
 TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
 {
@@ -178,25 +131,4 @@ TEST(FileBufferRead, HeaderFoundWhileReadingIsTheFirstWholeLineWhereverPartsEnd)
     // Headers with letters are found after the read, ignoring case.
     files.memory.files[path] = "[ABC]\r\nk=1\r\n";
     EXPECT_EQ(TIniFile32(path, files, scratch, "abc").ReadString("abc", "k", "none"), "1");
-}
-
-// The same on the disk, across the parts in which a large file is read.
-TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
-{
-    TempDir tmp;
-    const std::string path = tmp / "shedule.dat";
-    FileBuffer scratch;
-    // Past 8 MiB the file is read in parts of 512 KiB.
-    const std::size_t big = 8 * 1024 * 1024;
-    const std::string day = "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n";
-    for (const std::size_t before :
-         {std::size_t(0), std::size_t(512 * 1024 - 7), big + 512 * 1024 - 7, big + 512 * 1024 - 1,
-          big + 3 * 512 * 1024 + 2}) {
-        SCOPED_TRACE(before);
-        WriteBytes(path, std::string(before, 'x') + day + std::string(600 * 1024, 'y'));
-        const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->Wall, "/deep.bmp");
-        EXPECT_EQ(entry->DisplayMode, 1);
-    }
 }

@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemTesting.h"
 #include "platform/linux/posix_files.h"
+#include "schedule/Schedule.h"
 
 using namespace pictoday;
+using namespace std::chrono;
 
 class AtomicSave : public ::testing::Test {
 protected:
@@ -124,4 +129,71 @@ TEST_F(AtomicSave, RefusesWhatCannotBeReplaced)
     }
     EXPECT_EQ(ReadBytes(readOnly), "keep");
     EXPECT_EQ(FilesIn(tmp.Dir()), 3u) << "a temporary file was left behind";
+}
+
+// Reading into a buffer the caller keeps, on the disk.
+TEST(FileBufferRead, EachReadHoldsExactlyThatFileAndReusesTheRoom)
+{
+    TempDir tmp;
+    IFileSystem& fs = SystemFileSystem();
+    // Sizes around the one spare byte the read asks for, and growth across
+    // a buffer already in use.
+    const std::string sizes[] = {
+        std::string(100, 'a'), "",
+        std::string(1, 'b'),   std::string(101, 'c'),
+        std::string(202, 'd'), std::string(70000, 'e'),
+        std::string(3, 'f'),
+    };
+    FileBuffer buffer;
+    std::size_t biggest = 0;
+    const char* room = nullptr;
+    for (const auto& content : sizes) {
+        SCOPED_TRACE(content.size());
+        WriteBytes(tmp / "file", content);
+        const bool fits = content.size() < biggest;
+        ASSERT_TRUE(fs.ReadWholeFileInto(tmp / "file", buffer));
+        EXPECT_EQ(buffer.View(), content);
+        if (fits) {
+            EXPECT_EQ(buffer.View().data(), room) << "no new room for a file that fits";
+        }
+        room = buffer.View().data();
+        biggest = std::max(biggest, content.size());
+    }
+
+    // A file whose size the system does not know ahead (st_size 0).
+    ASSERT_TRUE(fs.ReadWholeFileInto("/proc/self/cmdline", buffer));
+    EXPECT_EQ(buffer.View(), *fs.ReadWholeFile("/proc/self/cmdline"));
+    EXPECT_FALSE(buffer.View().empty());
+
+    // What cannot be read leaves nothing of the last file behind. A pipe
+    // stands for a file that cannot be opened (root reads every mode).
+    ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directory(tmp / "folder");
+    for (const std::string bad : {"missing", "pipe", "folder"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(fs.ReadWholeFileInto(tmp / bad, buffer));
+        EXPECT_TRUE(buffer.View().empty());
+        ASSERT_TRUE(fs.ReadWholeFileInto(tmp / "file", buffer));
+    }
+}
+
+// A day found across the parts in which a large file is read.
+TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
+{
+    TempDir tmp;
+    const std::string path = tmp / "shedule.dat";
+    FileBuffer scratch;
+    // Past 8 MiB the file is read in parts of 512 KiB.
+    const std::size_t big = 8 * 1024 * 1024;
+    const std::string day = "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n";
+    for (const std::size_t before :
+         {std::size_t(0), std::size_t(512 * 1024 - 7), big + 512 * 1024 - 7, big + 512 * 1024 - 1,
+          big + 3 * 512 * 1024 + 2}) {
+        SCOPED_TRACE(before);
+        WriteBytes(path, std::string(before, 'x') + day + std::string(600 * 1024, 'y'));
+        const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->Wall, "/deep.bmp");
+        EXPECT_EQ(entry->DisplayMode, 1);
+    }
 }
