@@ -1,3 +1,6 @@
+// The schedule's engine on the disk, through the system's file system: the
+// lines and bytes it leaves, the files it cannot open or replace, and where
+// a copy of the program keeps its data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
