@@ -7,8 +7,9 @@
 set -euo pipefail
 
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
-[[ -x $1 ]] || { echo "FAIL: $1 is not an executable" >&2; exit 1; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+[[ -x $1 ]] || fail "$1 is not an executable"
 
 expected_title=Pictoday
 expected_size=436x195
@@ -23,13 +24,8 @@ name=$(xdotool getwindowname "$id")
 xwininfo -id "$id" | grep -q 'Map State: IsViewable' || fail "window $id is not mapped"
 
 # The window manager may still be settling the first configure; give it a bounded moment.
-size=''
-for _ in {1..50}; do
-  size=$(window_size "$id")
-  [[ $size == "$expected_size" ]] && break
-  sleep 0.1
-done
-[[ $size == "$expected_size" ]] || fail "client area is $size, expected $expected_size"
+has_expected_size() { [[ $(window_size "$id") == "$expected_size" ]]; }
+await --for 5 has_expected_size || fail "client area is $(window_size "$id"), expected $expected_size"
 
 close_through_wm "$id"
 wait_clean_exit
@@ -45,13 +41,11 @@ no_display() {
     </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
   ((status != 0)) || fail "$what: the program exited with status 0"
   ((status != 124)) || fail "$what: the program did not exit within 20 s"
-  ((status < 128)) || { show_log; fail "$what: the program died from signal $((status - 128))"; }
+  ((status < 128)) || fail "$what: the program died from signal $((status - 128))"
   lines=$(awk 'END {print NR}' "$work/stderr")
-  ((lines == 1)) || { show_log; fail "$what: stderr has $lines lines, expected exactly 1"; }
-  if grep -Eqi 'qt\.qpa|abort|core dump' "$work/stderr"; then
-    show_log
+  ((lines == 1)) || fail "$what: stderr has $lines lines, expected exactly 1"
+  ! grep -Eqi 'qt\.qpa|abort|core dump' "$work/stderr" ||
     fail "$what: stderr shows Qt's platform failure instead of the program's own message"
-  fi
   no_display_line=$(<"$work/stderr")
 }
 no_display "without a display"

@@ -7,6 +7,7 @@
 #   tests/sandbox --display -- tests/e2e/day_timer.sh path/to/pictoday
 set -euo pipefail
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 
@@ -27,7 +28,7 @@ for zone in '<+0530>-5:30' 'CET-1CEST,M3.5.0,M10.5.0/3' '<-0330>3:30<-0230>,M3.2
   main=$(wait_main_window)
   read -r flags left < <(timer_of "$app_pid") || true
   now=$(date +%s)
-  [[ -n ${flags:-} ]] || { show_log; fail "TZ=$zone: the program holds no timerfd"; }
+  [[ -n ${flags:-} ]] || fail "TZ=$zone: the program holds no timerfd"
   # TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET
   [[ $flags == 03 ]] || fail "TZ=$zone: settime flags $flags, expected 03"
   # The seconds left were read just before `now`, so the moment is known to a

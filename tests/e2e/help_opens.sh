@@ -5,6 +5,7 @@
 #   tests/sandbox --display -- tests/e2e/help_opens.sh path/to/pictoday path/to/help.chm
 set -euo pipefail
 (($# == 2)) || { echo "usage: $0 BINARY HELP" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 cp "$2" "$work/help.chm"
@@ -26,7 +27,7 @@ viewer_window() {
   done
   return 1
 }
-await viewer_window || { show_log; fail "Help showed no viewer window titled 'Pictoday Help' within 10 s"; }
+await viewer_window || fail "Help showed no viewer window titled 'Pictoday Help' within 10 s"
 viewer_pid=$(xdotool getwindowpid "$viewer")
 helper_pids+=("$viewer_pid")
 # The help beside the program.

@@ -7,31 +7,33 @@
 #   tests/sandbox --display -- tests/e2e/hung_start.sh path/to/pictoday path/to/hung_mount
 set -euo pipefail
 (($# == 2)) || { echo "usage: $0 BINARY HUNG_MOUNT" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 helper=$2
 
 today=$(date +'%d\%m\%Y')
-mkdir -p "$work/data" "$XDG_CONFIG_HOME/pictoday"
+mkdir -p "$work/data"
 printf '\r\n[%s]\r\nWall=%s\r\nTile=0\r\n' "$today" "$work/mnt/pics/sea.bmp" >"$work/data/shedule.dat"
+
+# Whether the mount is up; skips or fails when hung_mount has ended instead.
+mounted() {
+  grep -q mounted "$work/mount.out" 2>/dev/null && return 0
+  kill -0 "$mount_pid" 2>/dev/null && return 1
+  local status=0
+  wait "$mount_pid" || status=$?
+  ((status != 77)) ||
+    skip "$(cat "$work/mount.log") (needs /dev/fuse and the right to mount, as root in CI)"
+  fail "hung_mount ended with status $status: $(cat "$work/mount.log")"
+}
 
 for mode in lookup readdir all; do
   # Each close stores the folder shown, the one the controls started on.
-  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvenn\\Pictoday\\Setup]\n"Ldir"="%s"\n' \
-    "$work/mnt/pics" >"$XDG_CONFIG_HOME/pictoday/HKEY_CURRENT_USER.reg"
+  store_folder "$work/mnt/pics"
   mkdir -p "$work/mnt"
-  "$helper" "$work/mnt" "$mode" >"$work/mount.out" 2>"$work/mount.err" &
+  start_helper mount "$helper" "$work/mnt" "$mode"
   mount_pid=$!
-  helper_pids+=("$mount_pid")
-  extra_logs+=(mount.err)
-  until grep -q mounted "$work/mount.out" 2>/dev/null; do
-    if ! kill -0 "$mount_pid" 2>/dev/null; then
-      wait "$mount_pid" && status=0 || status=$?
-      ((status == 77)) && { echo "SKIP: $(cat "$work/mount.err") (needs /dev/fuse and the right to mount, as root in CI)"; exit 77; }
-      fail "hung_mount ended with status $status: $(cat "$work/mount.err")"
-    fi
-    sleep 0.05
-  done
+  await --for 20 mounted || fail "hung_mount did not mount within 20 s"
 
   started=$(date +%s%N)
   start_app

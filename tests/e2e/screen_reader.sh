@@ -8,6 +8,7 @@
 #   tests/sandbox --display -- tests/e2e/screen_reader.sh path/to/pictoday
 set -euo pipefail
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 # Day and month names as the C locale spells them, in the program and here.

@@ -6,12 +6,14 @@
 #   tests/sandbox --display -- tests/e2e/settings_roundtrip.sh path/to/pictoday
 set -euo pipefail
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 store=$XDG_CONFIG_HOME/pictoday/HKEY_CURRENT_USER.reg
 
 start_app
-close_through_wm "$(wait_main_window)"
+main=$(wait_main_window)
+close_through_wm "$main"
 wait_clean_exit
 [[ -f $store ]] || fail "no settings store at $store after a close"
 # No stored folder: the selection window started at the root and keeps that.
@@ -26,16 +28,16 @@ sed -i -e 's/^"top"=dword:.*$/"top"="ab"/' -e "s|^\"Ldir\"=.*\$|\"Ldir\"=\"$work
 grep -qF '"top"="ab"' "$store" || fail "could not mistype top"
 grep -qxF "\"Ldir\"=\"$work/pics\"" "$store" || fail "could not store a folder"
 
-start_app
-box=''
-for _ in {1..200}; do
+# A window titled as the main window but not of its size.
+error_box() {
+  local id
   for id in $(xdotool search --onlyvisible --name '^Pictoday$' 2>/dev/null); do
-    [[ $(window_size "$id") != 436x195 ]] && box=$id
+    [[ $(window_size "$id") != 436x195 ]] && { echo "$id"; return 0; }
   done
-  [[ -n $box ]] && break
-  sleep 0.1
-done
-[[ -n $box ]] || { show_log; fail "no error box at the start with a mistyped top"; }
+  return 1
+}
+start_app
+box=$(await --for 20 error_box) || fail "no error box at the start with a mistyped top"
 xdotool windowactivate --sync "$box" key Return
 
 main=$(wait_main_window)

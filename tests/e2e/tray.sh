@@ -10,10 +10,10 @@
 set -euo pipefail
 
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
-[[ -x $1 ]] || { echo "FAIL: $1 is not an executable" >&2; exit 1; }
-command -v trayer >/dev/null || { echo "FAIL: trayer not found (scripts/install-deps --test)" >&2; exit 1; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
+[[ -x $1 ]] || fail "$1 is not an executable"
+command -v trayer >/dev/null || fail "trayer not found (scripts/install-deps --test)"
 install_app "$1"
 
 unmapped() { ! viewable "$1"; }
@@ -32,25 +32,20 @@ iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic';
 
 icon=''
 start_app
-main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
-  true
-[[ -n $main ]] || fail "no main window within 20 s"
+main=$(wait_main_window)
 xdotool windowminimize "$main"
 await iconic "$main" || fail "without a tray the window did not minimise"
 # The window manager can only bring back a window that the program has not taken away.
 wmctrl -i -a "$(printf '0x%x' "$main")"
 await viewable "$main" || fail "without a tray the minimised window could not be restored"
 in_client_list "$main" || fail "without a tray the window left the taskbar"
-wmctrl -i -c "$(printf '0x%x' "$main")"
-await eval '! kill -0 "$app_pid" 2>/dev/null' || fail "program still running after close"
-wait "$app_pid" || fail "program failed after close"
-app_pid=''
+close_through_wm "$main"
+wait_clean_exit
 
 # --- the tray, then the program --------------------------------------------------------
 
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-  --transparent false </dev/null >"$work/trayer.log" 2>&1 &
-helper_pids+=($!)
+start_helper trayer trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+  --transparent false
 panel=$(timeout 20 xdotool search --sync --classname '^panel$' 2>/dev/null | head -n 1) || true
 [[ -n $panel ]] || fail "trayer did not come up: $(cat "$work/trayer.log")"
 
@@ -64,8 +59,7 @@ main=$(shown_windows | head -n 1)
 # --- right button: the menu opens at the pointer ---------------------------------------
 
 xdotool mousemove --window "$icon" 8 8 click 3
-menu=''
-await find_menu || fail "a right click on the icon opened no menu"
+menu=$(await find_menu "$main") || fail "a right click on the icon opened no menu"
 eval "$(xdotool getmouselocation --shell)"
 px=$X py=$Y
 eval "$(xdotool getwindowgeometry --shell "$menu")"
@@ -95,14 +89,14 @@ no_shown_window || fail "a single click on the icon showed: $(shown_windows)"
 
 xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
 await viewable "$main" || fail "a double-click on the icon did not bring the window back"
-await main_is_active || fail "the window came back, but not to the front"
+await is_active "$main" || fail "the window came back, but not to the front"
 
 # --- Exit from the menu while in the tray: the program ends, the icon goes -------------
 
 xdotool windowminimize "$main"
 await no_shown_window || fail "the second minimise left windows shown: $(shown_windows)"
 xdotool mousemove --window "$icon" 8 8 click 3
-await find_menu || fail "no menu on the second right click"
+await find_menu "$main" >/dev/null || fail "no menu on the second right click"
 xdotool key x
 wait_clean_exit Exit
 await gone "$icon" || fail "the icon is still in the tray after the program ended"

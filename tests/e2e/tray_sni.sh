@@ -10,11 +10,9 @@
 set -euo pipefail
 
 (($# == 2)) || { echo "usage: $0 BINARY WATCHER" >&2; exit 2; }
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] ||
-  { echo "FAIL: no bus: run me through tests/sandbox --display" >&2; exit 1; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-fail() { echo "FAIL: $*" >&2; show_log; exit 1; }
-extra_logs=(watcher.err)
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || fail "no bus: run me through tests/sandbox --display"
 install_app "$1"
 
 # Calls a method of the program's item, as the host does.
@@ -23,8 +21,7 @@ item_call() {
     int32:40 int32:10 >/dev/null || fail "the item did not answer $1"
 }
 
-"$2" >"$work/watcher.out" 2>"$work/watcher.err" </dev/null &
-helper_pids+=($!)
+start_helper watcher "$2"
 await grep -qx ready "$work/watcher.out" || fail "the watcher did not come up"
 
 start_app
@@ -44,13 +41,12 @@ no_shown_window || fail "SecondaryActivate showed a window"
 
 item_call Activate
 await viewable "$main" || fail "the host's Activate did not bring the window back"
-await main_is_active || fail "the window came back, but not to the front"
+await is_active "$main" || fail "the window came back, but not to the front"
 
 xdotool windowminimize "$main"
 await no_shown_window || fail "the second minimise left windows shown: $(shown_windows)"
 item_call ContextMenu
-menu=''
-await find_menu || fail "the host's ContextMenu opened no menu"
+await find_menu "$main" >/dev/null || fail "the host's ContextMenu opened no menu"
 xdotool key x
 wait_clean_exit Exit
 

@@ -5,6 +5,7 @@
 #   tests/sandbox --display -- tests/e2e/wallpaper_at_start.sh path/to/pictoday
 set -euo pipefail
 (($# == 1)) || { echo "usage: $0 BINARY" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 
@@ -15,26 +16,17 @@ convert -size 200x100 xc:'#12ab34' "BMP3:$picture"
 today=$(date +'%d\%m\%Y')
 schedule() { printf '\r\n[%s]\r\nWall=%s\r\nTile=%s\r\n' "$today" "$picture" "$1" >"$work/data/shedule.dat"; }
 
-# The colour of one root-window pixel, as rrggbb.
-root_pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
-}
-
 # Waits (bounded) until the pixel at X Y has, or has not, the picture's colour.
 expect_pixel() {
   local x=$1 y=$2 want=$3 got=''
-  for _ in {1..50}; do
+  pixel_is() {
     got=$(root_pixel "$x" "$y")
-    if [[ $want == picture && $got == 12ab34 ]] || [[ $want == desktop && -n $got && $got != 12ab34 ]]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "root pixel at $x,$y is $got, expected the $want colour"
+    [[ $want == picture && $got == 12ab34 ]] || [[ $want == desktop && -n $got && $got != 12ab34 ]]
+  }
+  await --for 5 pixel_is || fail "root pixel at $x,$y is $got, expected the $want colour"
 }
 
-read -r width height < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+read -r width height < <(root_size)
 cx=$((width / 2)) cy=$((height / 2))
 corner_x=$((width - 20)) corner_y=$((height - 20))
 
