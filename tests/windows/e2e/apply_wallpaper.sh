@@ -3,6 +3,7 @@
 # with TileWallpaper under HKCU\Control Panel\Desktop, and the Wine desktop
 # shows the day's bitmap tiled.
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 command -v convert >/dev/null || fail "convert not found (scripts/install-deps --windows)"
 

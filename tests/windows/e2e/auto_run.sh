@@ -3,6 +3,7 @@
 # executable under HKLM\...\Run, releasing it deletes the value; a first
 # start sets nothing up by itself.
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'

@@ -3,6 +3,7 @@
 # dialog reaches the edit, the schedule and, at the close, Ledit in the
 # system's own form, C:\probe\plain.bmp, as a Windows user typed it.
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 command -v convert >/dev/null || fail "convert not found (scripts/install-deps --windows)"
 
@@ -21,21 +22,17 @@ wait_focused "$dialog" "the open dialog"
 probe type "$file"
 # Return accepts the name; where the name's completions have come up by
 # then, it closes their list first, and a user presses it again.
-shown() { [[ $(probe find "$title" | awk -v h="$dialog" '$1 == h { print $2 }') == 1 ]]; }
 for _ in 1 2 3; do
   probe key 13
-  for _ in {1..10}; do
-    shown || break 2
-    sleep 0.2
-  done
+  await --for 5 gone "$dialog" "$title" && break
 done
-! shown || { probe list >&2; fail "the open dialog still shown after Return"; }
+gone "$dialog" "$title" || { list_windows; fail "the open dialog still shown after Return"; }
 wait_focused "$(handle_of "$main")" "the main window after the dialog"
 
 # Update at 354,106 of the window, 70 x 30: today had no entry, so no
 # display choice (-1) goes with the name.
 click_in "$main" $((354 + 35)) $((106 + 15))
-expected=$TMPDIR/expected.dat
+expected=$work/expected.dat
 printf '\r\n[%s]\r\nWall=%s\r\nTile=-1\r\n' "$(date +'%d\%m\%Y')" "$file" >"$expected"
 await cmp -s -- "$expected" "$schedule" ||
   fail "Update wrote $(cat -A "$schedule" 2>/dev/null || echo nothing), not $(cat -A "$expected")"

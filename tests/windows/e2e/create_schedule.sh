@@ -5,6 +5,7 @@
 # display mode chosen in the main window, leaving the other days as they
 # were. The main window then still closes cleanly and keeps the folder.
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 command -v convert >/dev/null || fail "convert not found (scripts/install-deps --windows)"
 
@@ -54,7 +55,7 @@ answer_box Schedule
 # a bitmap of the folder, drawn at random.
 mapfile -t walls < <(tr -d '\r' <"$schedule" | sed -n "s/^Wall=${folder//\\/\\\\}\\\\//p")
 ((${#walls[@]} == 32)) || fail "Create wrote ${#walls[@]} bitmaps of $folder, not 32: $(cat -A "$schedule")"
-expected=$TMPDIR/expected.dat
+expected=$work/expected.dat
 {
   printf '%s' "$kept"
   for d in {0..31}; do

@@ -2,6 +2,7 @@
 # A first start puts the window titled "Pictoday" at 15,15; closing it with
 # the close box writes the five settings with their types into Wine's registry.
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_app

@@ -1,15 +1,11 @@
-# Shared steps of the end-to-end tests under Wine: source it. Runs through
-# tests/windows/wine-run --display --script, which sets WINE and WINEPREFIX.
+# shellcheck shell=bash
+# The end-to-end tests' own steps under Wine, over the shared harness: source
+# it. Runs through tests/windows/wine-run --display --script, which sets WINE,
+# WINEPREFIX and WINESERVER.
 #   SCRIPT (pictoday.exe | pictoday-VERSION-win64.zip | ...-win32.zip) probe.exe
 
-# A run that crosses midnight checks the program against the wrong day: it
-# is skipped (77) rather than failed.
-started_on=$(date +%F)
-fail() {
-  echo "FAIL: $*" >&2
-  [[ $(date +%F) == "$started_on" ]] || { echo "SKIP: the day changed during the run" >&2; exit 77; }
-  exit 1
-}
+# shellcheck source=tests/support/harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/harness.sh"
 
 (($# == 2)) || fail "usage: $0 (pictoday.exe | pictoday-VERSION-win64.zip | ...-win32.zip) probe.exe"
 [[ -n ${WINE:-} && -n ${WINEPREFIX:-} && -n ${DISPLAY:-} ]] ||
@@ -30,14 +26,14 @@ else
   cp -- "$1" "$app_dir/pictoday.exe"
 fi
 probe_exe=$2
-app_pid=''
 
-e2e_cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  "$WINESERVER" -k 2>/dev/null
-  return 0
-}
-trap e2e_cleanup EXIT
+# Wine is slow to start and to end; every look at a window is a Wine process
+# of its own, so the waits look less often.
+app_command=(timeout 240 "$WINE" "$app_exe")
+window_wait=60 exit_wait=30 poll_interval=0.2
+
+stop_wine() { "$WINESERVER" -k 2>/dev/null; }
+cleanup_steps+=(stop_wine)
 
 probe() { timeout 60 "$WINE" "$probe_exe" "$@" </dev/null | tr -d '\r'; }
 
@@ -48,37 +44,20 @@ reg_values() {
     awk 'NF >= 2 && $2 ~ /^REG_/ { print $1, $2 (NF >= 3 ? " " $3 : "") }'
 }
 
-show_log() {
-  echo "--- program output ---" >&2
-  cat "$app_dir/../pictoday.log" >&2 2>/dev/null || true
-}
-
-start_app() {
-  timeout 240 "$WINE" "$app_exe" </dev/null >"$app_dir/../pictoday.log" 2>&1 &
-  app_pid=$!
-}
-
 # The first line of `probe find TITLE` for a visible window of the client
-# size SIZE (any size when empty), waiting up to 60 s.
-wait_window() {
-  local title=$1 size=${2:-} line
-  for _ in {1..120}; do
-    kill -0 "$app_pid" 2>/dev/null || { show_log; fail "program exited before showing '$title'"; }
-    while read -r line; do
-      read -r _ visible _ _ _ _ _ w h <<<"$line"
-      if ((visible)) && [[ -z $size || ${w}x$h == "$size" ]]; then
-        echo "$line"
-        return 0
-      fi
-    done < <(probe find "$title")
-    sleep 0.5
-  done
-  probe list >&2
-  show_log
-  fail "no visible window '$title' ${size:+of $size }within 60 s"
+# size SIZE (any size when empty).
+find_window() {
+  local line visible w h
+  while read -r line; do
+    read -r _ visible _ _ _ _ _ w h <<<"$line"
+    if ((visible)) && [[ -z $2 || ${w}x$h == "$2" ]]; then
+      echo "$line"
+      return 0
+    fi
+  done < <(probe find "$1")
+  return 1
 }
-
-wait_main_window() { wait_window Pictoday 436x195; }
+list_windows() { probe list >&2; }
 
 # Fields of a `probe find` line.
 handle_of() { echo "${1%% *}"; }
@@ -90,26 +69,25 @@ click_in() { probe click $(($(client_x "$1") + $2)) $(($(client_y "$1") + $3)) "
 
 # The window that has the keyboard's focus.
 foreground() { probe foreground; }
+is_foreground() { [[ $(foreground) == "$1" ]]; }
 
 # Waits up to 10 s for the window HANDLE (a `probe find` line's first field)
 # to take the keyboard's focus; STEP names the step in the failure.
 wait_focused() {
-  for _ in {1..50}; do
-    [[ $(foreground) == "$1" ]] && return 0
-    sleep 0.2
-  done
-  probe list >&2
+  await is_foreground "$1" && return 0
+  list_windows
   fail "$2: window $1 has no focus within 10 s (the focus is on $(foreground))"
 }
+
+# Whether the window HANDLE titled TITLE is shown.
+shown() { [[ $(probe find "$2" | awk -v h="$1" '$1 == h { print $2 }') == 1 ]]; }
+gone() { ! shown "$@"; }
 
 # Waits up to 10 s until the window HANDLE titled TITLE is shown no more.
 wait_gone() {
   local handle=$1 title=$2 step=$3
-  for _ in {1..50}; do
-    [[ $(probe find "$title" | awk -v h="$handle" '$1 == h { print $2 }') == 1 ]] || return 0
-    sleep 0.2
-  done
-  probe list >&2
+  await gone "$handle" "$title" && return 0
+  list_windows
   fail "$step: window $handle '$title' still shown 10 s later"
 }
 
@@ -122,26 +100,4 @@ answer_box() {
   wait_focused "$box" "the box '$title'"
   probe key 13
   wait_gone "$box" "$title" "the box '$title' after Return"
-}
-
-# Waits up to 30 s for the program to end and expects status 0.
-wait_clean_exit() {
-  for _ in {1..300}; do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && { show_log; fail "program still running 30 s after the close"; }
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=''
-  ((status == 0)) || { show_log; fail "program exited with status $status"; }
-}
-
-# Waits up to 10 s for COMMAND to succeed.
-await() {
-  for _ in {1..50}; do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
 }

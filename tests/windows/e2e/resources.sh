@@ -4,6 +4,7 @@
 # per-monitor DPI awareness and common controls 6, naming Windows 10 and 11
 # alone among the systems it runs on (Qt 6 runs on no older one).
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 found=$(probe resources "$app_exe")

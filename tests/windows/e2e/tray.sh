@@ -2,6 +2,7 @@
 # Minimising hides the window into the notification area (no window left on
 # screen or on the taskbar); a double-click on the icon brings it back.
 set -euo pipefail
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 main_state() { probe find Pictoday | awk -v h="$1" '$1 == h { print $2, $3 }'; }

@@ -6,6 +6,7 @@
 # program and of each part of others named in LICENSE.txt.
 set -euo pipefail
 unset WINEPATH
+# shellcheck source=tests/windows/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 for file in pictoday.exe help.chm Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll; do
