@@ -8,6 +8,7 @@
 #   tests/sandbox --display -- tests/e2e/hung_desktop.sh path/to/pictoday path/to/wallpaper_fake_desktop
 set -euo pipefail
 (($# == 2)) || { echo "usage: $0 BINARY FAKE_DESKTOP" >&2; exit 2; }
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_app "$1"
 fake_desktop=$2
@@ -21,9 +22,8 @@ printf '\r\n[%s]\r\nWall=%s\r\nTile=0\r\n' "$(date +'%d\%m\%Y')" "$picture" >"$w
 start_fake() {
   fake_dest=$1 fake_path=$2
   shift 2
-  "$fake_desktop" "$@" hold </dev/null >"$work/fake.out" 2>>"$work/fake.log" &
+  start_helper fake "$fake_desktop" "$@" hold
   fake_pid=$!
-  helper_pids+=("$fake_pid")
   fake_ready() { [[ $(head -n 1 "$work/fake.out") == ready ]]; }
   await fake_ready || fail "the stand-in $1 did not start"
 }
@@ -32,17 +32,16 @@ calls() {
   fake_call org.pictoday.FakeDesktop.FakeCalls | tr -s ' \n' ' ' | sed 's/^ *array \[ *//; s/ *\] *$//'
 }
 calls_are() { [[ $(calls) == "$1" ]]; }
-extra_logs+=(fake.log)
 
 # Starts the program with ENV..., waits until the stand-in holds FIRST_CALL
 # and the window is up, and checks nothing else was asked meanwhile.
 window_while_held() {
   local first_call=$1 started
   shift
+  local app_command=(env "$@" ./pictoday)
   started=$(date +%s%N)
-  (cd "$work" && exec env "$@" ./pictoday) </dev/null >"$work/stdout" 2>"$work/stderr" &
-  app_pid=$!
-  await calls_are "$first_call" || { show_log; fail "the program did not call $first_call: $(calls)"; }
+  start_app
+  await calls_are "$first_call" || fail "the program did not call $first_call: $(calls)"
   main=$(wait_main_window)
   echo "-- window mapped $(( ($(date +%s%N) - started) / 1000000 )) ms after start"
   calls_are "$first_call" || fail "calls before the answer: $(calls)"
@@ -56,14 +55,13 @@ shown() {
     string:/backdrop/screen0/monitorVirtual-1/workspace0/last-image 2>/dev/null | sed 's/^ *variant *//'
 }
 picture_shown() { [[ $(shown) == "$picture" ]]; }
-await picture_shown || { show_log; fail "the held answer brought no picture; calls: $(calls)"; }
+await picture_shown || fail "the held answer brought no picture; calls: $(calls)"
 [[ $(calls) == "GetAllProperties "* ]] && [[ $(calls) != *"GetAllProperties "*GetAllProperties* ]] ||
   fail "the program asked again instead of taking the held answer: $(calls)"
 close_through_wm "$main"
 wait_clean_exit
-kill -0 "$fake_pid" 2>/dev/null || { show_log; fail "the stand-in settings service ended early"; }
-kill "$fake_pid"
-wait "$fake_pid" 2>/dev/null || true
+kill -0 "$fake_pid" 2>/dev/null || fail "the stand-in settings service ended early"
+stop_helper "$fake_pid"
 echo "-- XFCE: the held answer applied"
 
 start_fake ca.desrt.dconf /ca/desrt/dconf/Writer/user dconf

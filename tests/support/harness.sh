@@ -15,12 +15,15 @@
 harness_loaded=1
 
 # A run that crosses midnight checks the program against the wrong day: its
-# failure is a skip (77).
+# failure is a skip (77), and so is its end where the day matters to it.
 started_on=$(date +%F)
+skip_if_day_changed() {
+  [[ $(date +%F) == "$started_on" ]] || skip "the day changed during the run"
+}
 fail() {
   show_log
   echo "FAIL: $*" >&2
-  [[ $(date +%F) == "$started_on" ]] || skip "the day changed during the run"
+  skip_if_day_changed
   exit 1
 }
 skip() {
@@ -54,29 +57,31 @@ trap harness_cleanup EXIT
 # Microseconds since the epoch, whatever the locale's decimal point.
 now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
-# await [--for SECONDS] COMMAND...: runs COMMAND until it succeeds, for up to
-# SECONDS (10) of the wall clock, however long each try takes.
+# await [--for SECONDS] [--every SECONDS] COMMAND...: runs COMMAND until it
+# succeeds, for up to SECONDS (10) of the wall clock however long each try
+# takes, a try every poll_interval s unless --every says otherwise.
 await() {
-  local seconds=10 deadline
-  if [[ $1 == --for ]]; then
-    seconds=$2
+  local seconds=10 every=$poll_interval deadline
+  while [[ $1 == --for || $1 == --every ]]; do
+    case $1 in
+      --for) seconds=$2 ;;
+      --every) every=$2 ;;
+    esac
     shift 2
-  fi
+  done
   deadline=$(($(now_us) + seconds * 1000000))
   until "$@"; do
     (($(now_us) < deadline)) || return 1
-    sleep "$poll_interval"
+    sleep "$every"
   done
 }
 
-# Sends TERM to PIDS, then KILL to those still there 2 s later.
+# Sends TERM to PIDS, then KILL to those still there 10 s later.
 stop_pids() {
   (($#)) || return 0
-  kill -TERM "$@" 2>/dev/null
-  await --for 2 none_alive "$@"
-  kill -KILL "$@" 2>/dev/null
-  wait "$@" 2>/dev/null
-  return 0
+  kill -TERM "$@" 2>/dev/null || true
+  await --for 10 none_alive "$@" || kill -KILL "$@" 2>/dev/null || true
+  wait "$@" 2>/dev/null || true
 }
 none_alive() {
   local pid
@@ -94,6 +99,16 @@ start_helper() {
   "$@" </dev/null >"$work/$name.out" 2>"$work/$name.log" &
   helper_pids+=("$!")
   [[ " ${extra_logs[*]} " == *" $name.log "* ]] || extra_logs+=("$name.log")
+}
+
+# Ends the helper PID as the cleanup would, and leaves it out of the cleanup.
+stop_helper() {
+  local pid kept=()
+  stop_pids "$1"
+  for pid in "${helper_pids[@]}"; do
+    [[ $pid == "$1" ]] || kept+=("$pid")
+  done
+  helper_pids=("${kept[@]}")
 }
 
 # Prints the program's output and the helpers' logs to stderr.
