@@ -3,6 +3,7 @@
 # the background daemon) on an Xorg of its own with the dummy video driver;
 # muffin refuses Xvfb's screen.
 set -euo pipefail
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 for tool in Xorg cinnamon-session /usr/libexec/dconf-service; do
@@ -43,19 +44,18 @@ Section "Screen"
 EndSection
 EOF
 : >"$work/displayfd"
-start xorg Xorg -noreset -nolisten tcp -sharevts -novtswitch -keeptty \
+start_helper xorg Xorg -noreset -nolisten tcp -sharevts -novtswitch -keeptty \
   -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -logfile "$work/xorg-server.log" \
   -displayfd 3 3>"$work/displayfd"
-for _ in {1..100}; do
-  grep -qx '[0-9]\+' "$work/displayfd" && break
-  kill -0 "${pids[-1]}" 2>/dev/null || break
-  sleep 0.2
-done
+xorg=$!
+# Xorg writes the number followed by a newline once it accepts clients.
+numbered_or_ended() { grep -qx '[0-9]\+' "$work/displayfd" || ! kill -0 "$xorg" 2>/dev/null; }
+await --for 20 numbered_or_ended || true
 grep -qx '[0-9]\+' "$work/displayfd" || fail "Xorg did not start: $(tail -n 5 "$work/xorg-server.log")"
 DISPLAY=:$(<"$work/displayfd")
 export DISPLAY
 
-start dconf /usr/libexec/dconf-service
+start_helper dconf /usr/libexec/dconf-service
 export GSETTINGS_BACKEND=dconf XDG_CURRENT_DESKTOP=X-Cinnamon
 schema=org.cinnamon.desktop.background keys=(picture-uri picture-options)
 get() { gsettings get "$schema" "$1"; }
@@ -80,8 +80,8 @@ cp /etc/xdg/autostart/cinnamon-settings-daemon-background.desktop "$XDG_CONFIG_H
   fail "csd-background's autostart entry not found (scripts/install-deps --desktops)"
 cp /etc/xdg/menus/cinnamon-applications.menu "${XDG_CONFIG_DIRS%%:*}/menus/" ||
   fail "Cinnamon's menu not found (scripts/install-deps --desktops)"
-start session cinnamon-session --session cinnamon
-session_pid=${pids[-1]}
+start_helper session cinnamon-session --session cinnamon
+session_pid=$!
 # Everything in this session but its clock's panel along the bottom.
 default_region=1280x750+0+0
 owned() {

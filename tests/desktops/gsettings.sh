@@ -3,11 +3,12 @@
 # desktop, and gnome-flashback's desktop.
 #   gsettings.sh WALLPAPER_TESTS mate|flashback
 set -euo pipefail
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
 kind=${2:?usage: $0 WALLPAPER_TESTS mate|flashback}
 
 [[ -x /usr/libexec/dconf-service ]] || fail "dconf-service not found (scripts/install-deps --desktops)"
-start dconf /usr/libexec/dconf-service
+start_helper dconf /usr/libexec/dconf-service
 export GSETTINGS_BACKEND=dconf
 declare -A defaults
 
@@ -43,15 +44,14 @@ get() { gsettings get "$schema" "$1"; }
 options() { get picture-options; }
 for k in "${keys[@]}"; do defaults[$k]=$(get "$k"); done
 desktop_pid=''
-start_desktop() { start desktop "${desktop[@]}"; desktop_pid=${pids[-1]}; }
+start_desktop() { start_helper desktop "${desktop[@]}"; desktop_pid=$!; }
 # The window the desktop draws on, once it is there.
 drawn() { xdotool search --pid "$desktop_pid" >/dev/null 2>&1; }
 
 # The desktop's own look, before anything was applied; then it stops again.
 start_desktop
 capture_default drawn
-kill -TERM "$desktop_pid"
-wait "$desktop_pid" 2>/dev/null || true
+stop_helper "$desktop_pid"
 
 # A first logon: the program applies before the desktop has drawn anything.
 apply "$back_end" "$picture" centred || fail "centred apply failed"

@@ -3,43 +3,21 @@
 # run by tests/sandbox --display. Each script starts its desktop, applies
 # through the back end with `wallpaper_tests --apply` and through the real
 # program ($PICTODAY_PROGRAM, its own choice of back end and its start-up),
-# and reads back both what the desktop stored and what the screen shows.
+# and reads back both what the desktop stored and what the screen shows. The
+# desktop's processes are the harness's helpers (start_helper NAME ...), the
+# real program its app. A script whose desktop runs as another user sets
+# work_parent to a folder that user can reach before sourcing it.
 
-# A run that crosses midnight checks the program against the wrong day: it
-# is skipped (77) rather than failed.
-started_on=$(date +%F)
-fail() {
-  echo "FAIL: $*" >&2
-  [[ $(date +%F) == "$started_on" ]] || { echo "SKIP: the day changed during the run" >&2; exit 77; }
-  exit 1
-}
+# shellcheck source=tests/support/harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 note() { echo "-- $*"; }
 
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run me through tests/sandbox --display"
 apply_tool=${1:?usage: $0 WALLPAPER_TESTS}
 program=${PICTODAY_PROGRAM:-}
 
-# A script whose desktop runs as another user sets work_parent to a folder
-# that user can reach.
-work=$(mktemp -d "${work_parent:-${TMPDIR:-/tmp}}/desktop.XXXXXX")
-pids=()
-desktops_cleanup() {
-  local status=$? pid
-  set +e
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-  sleep 0.2
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  rm -rf -- "$work"
-  exit "$status"
-}
-trap desktops_cleanup EXIT
-
-# Starts a desktop process in the background, logging to $work/NAME.log.
-start() {
-  local name=$1; shift
-  "$@" </dev/null >"$work/$name.log" 2>&1 &
-  pids+=("$!")
-}
+# Each look grabs the screen or asks the desktop's service.
+poll_interval=0.2
 
 # The test picture, in a folder and file name that need quoting everywhere
 # (blanks and "#"): a body colour no desktop's default shows, with a marker
@@ -64,13 +42,12 @@ apply() { "$apply_tool" --apply "$@"; }
 
 # Waits up to 20 s until COMMAND... prints EXPECTED (exactly).
 wait_for_output() {
-  local expected=$1 got='' deadline=$((SECONDS + 20)); shift
-  while ((SECONDS < deadline)); do
-    got=$("$@" 2>/dev/null) && [[ $got == "$expected" ]] && return 0
-    sleep 0.2
-  done
-  fail "waited 20 s for '$*' to print '$expected'; last: '$got'"
+  local expected=$1 got=''
+  shift
+  await --for 20 prints "$@" || fail "waited 20 s for '$*' to print '$expected'; last: '$got'"
 }
+# Whether COMMAND... prints wait_for_output's EXPECTED, keeping what it printed.
+prints() { got=$("$@" 2>/dev/null) && [[ $got == "$expected" ]]; }
 
 # The screen's pixel at X Y as "R,G,B", from a grab by SHOT_COMMAND (which
 # writes a PNG to the path it is given; default: the X root with import).
@@ -160,22 +137,24 @@ crop_region() { [[ -z $default_region ]] || convert "$1" -crop "$default_region"
 # Grabs it once READY_COMMAND... (when given) succeeds and the screen then
 # stays the same for a second and a half.
 capture_default() {
-  local ready=0 same=0 difference='' deadline=$((SECONDS + 30))
-  while ((SECONDS < deadline)); do
-    if ((!ready)) && { (($# == 0)) || "$@"; }; then
-      shoot "$work/default.png" && crop_region "$work/default.png" && ready=1
-    elif ((ready)); then
-      difference=$(default_difference)
-      if [[ $difference == 0 ]]; then
-        ((++same < 3)) || return 0
-      else
-        same=0
-        [[ $difference == unknown ]] || mv "$work/now.png" "$work/default.png"
-      fi
+  local ready=0 same=0 difference=''
+  await --for 30 --every 0.5 default_settled "$@" ||
+    fail "the desktop's default look did not settle in 30 s (ready: $ready, last change: $difference pixels)"
+}
+# One look of capture_default's, at its ready, same and difference.
+default_settled() {
+  if ((!ready)) && { (($# == 0)) || "$@"; }; then
+    shoot "$work/default.png" && crop_region "$work/default.png" && ready=1
+  elif ((ready)); then
+    difference=$(default_difference)
+    if [[ $difference == 0 ]]; then
+      ((++same < 3)) || return 0
+    else
+      same=0
+      [[ $difference == unknown ]] || mv "$work/now.png" "$work/default.png"
     fi
-    sleep 0.5
-  done
-  fail "the desktop's default look did not settle in 30 s (ready: $ready, last change: $difference pixels)"
+  fi
+  return 1
 }
 # How many pixels of the screen differ from the default look.
 default_difference() {
@@ -188,27 +167,42 @@ default_difference() {
 # WIDTH x HEIGHT screen, every marker where it belongs, or (none) until it
 # shows the desktop's default look again, pixel for pixel (capture_default).
 expect_screen() {
-  local mode=$1 width=$2 height=$3 last='' deadline=$((SECONDS + 20))
-  while ((SECONDS < deadline)); do
-    if [[ $mode == none && ! -f $work/default.png ]]; then
-      # A script that grabbed no default look: only that the picture is gone.
-      last=$(pixel $((width / 2)) $((height / 2)))
-      [[ -n $last && $last != "$rgb" ]] && return 0
-      last="the centre still shows the picture"
-    elif [[ $mode == none ]]; then
-      last=$(default_difference)
-      [[ $last == 0 ]] && return 0
-      last="$last pixels differ from the desktop's default look"
-    else
-      last=$(placed_mismatch "$mode" "$width" "$height") && return 0
-    fi
-    sleep 0.2
+  local last=''
+  await --for 20 screen_shows "$@" || fail "the screen never showed the $1 picture in 20 s: $last"
+}
+# One look of expect_screen's, saying in its last what was wrong.
+screen_shows() {
+  local mode=$1 width=$2 height=$3
+  if [[ $mode == none && ! -f $work/default.png ]]; then
+    # A script that grabbed no default look: only that the picture is gone.
+    last=$(pixel $((width / 2)) $((height / 2)))
+    [[ -n $last && $last != "$rgb" ]] && return 0
+    last="the centre still shows the picture"
+  elif [[ $mode == none ]]; then
+    last=$(default_difference)
+    [[ $last == 0 ]] && return 0
+    last="$last pixels differ from the desktop's default look"
+  else
+    last=$(placed_mismatch "$mode" "$width" "$height") && return 0
+  fi
+  return 1
+}
+
+# XFCE's settings service, from the multiarch folder it is installed in,
+# once it answers with nothing stored.
+start_xfconfd() {
+  local candidate xfconfd=''
+  for candidate in /usr/lib/*/xfce4/xfconf/xfconfd; do
+    [[ -x $candidate ]] && { xfconfd=$candidate; break; }
   done
-  fail "the screen never showed the $mode picture in 20 s: $last"
+  [[ -n $xfconfd ]] || fail "xfconfd not found (scripts/install-deps --desktops)"
+  start_helper xfconfd "$xfconfd"
+  wait_for_output "" xfconf-query -c xfce4-desktop -l
 }
 
 # The real program: a copy in a folder of its own, where it keeps its
 # schedule (data/shedule.dat), started as a user would.
+app_cwd=$work/app
 install_program() {
   [[ -n $program ]] || fail "PICTODAY_PROGRAM is not set"
   mkdir -p "$work/app/data"
@@ -220,21 +214,19 @@ schedule_today() {
     "$([[ $2 == tiled ]] && echo 1 || echo 0)" >"$work/app/data/shedule.dat"
 }
 # Starts it with PREFIX... before it (an environment, another user: commands
-# that end in running it); program_pid is its process.
-program_pid=''
+# that end in running it); app_pid is its process.
 start_program() {
-  (cd "$work/app" && exec "$@" ./pictoday) </dev/null >"$work/program.log" 2>&1 &
-  program_pid=$!
-  pids+=("$program_pid")
+  app_command=("$@" ./pictoday)
+  start_app
 }
 # Ends it; it must still have been running (no crash after applying).
 stop_program() {
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself: $(tail -n 5 "$work/program.log")"
-  kill -TERM "$program_pid"
-  for _ in {1..50}; do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  ! kill -0 "$program_pid" 2>/dev/null || fail "the program did not end in 10 s after SIGTERM"
-  wait "$program_pid" 2>/dev/null || true
+  app_running || fail "the program ended by itself"
+  kill -TERM "$app_pid"
+  await app_ended || fail "the program did not end in 10 s after SIGTERM"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=''
 }
+# A shown window of the program titled TITLE (any size).
+find_window() { xdotool search --onlyvisible --pid "$app_pid" --name "^${1}\$" 2>/dev/null | head -n 1 | grep .; }
+list_windows() { wmctrl -lG >&2 || true; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # KDE Plasma: plasmashell on the X display, Qt Quick drawing in software.
 set -euo pipefail
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 command -v plasmashell >/dev/null || fail "plasmashell not found (scripts/install-deps --desktops)"
@@ -30,21 +31,21 @@ cp /usr/share/dbus-1/services/org.kde.ActivityManager.service "$PICTODAY_BUS_SER
 default_region=1280x740+0+0
 # Its tiles are laid out from the middle of the screen.
 tile_anchor=centre
-start plasmashell plasmashell --no-respawn
+start_helper plasmashell plasmashell --no-respawn
+shell=$!
 has_desktop() { grep -q '^wallpaperplugin=org.kde.image' "$appletsrc" 2>/dev/null; }
 capture_default has_desktop
-kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" 2>/dev/null || true
-for _ in {1..100}; do owned || break; sleep 0.05; done
+stop_helper "$shell"
+not_owned() { ! owned; }
+await --for 5 --every 0.05 not_owned || true
 rm -f "$appletsrc" "$XDG_CONFIG_HOME/plasmashellrc"
 
 # A first logon with an empty profile: the program runs as soon as the shell
 # is on the bus, before it has made its desktops. The apply tells whether it
 # took at once (0) or only later (1); anything else is a fault.
-start plasmashell plasmashell --no-respawn
-shell=${pids[-1]}
-for _ in {1..300}; do owned && break; sleep 0.05; done
-owned || fail "plasmashell did not come on the bus: $(tail -n 5 "$work/plasmashell.log")"
+start_helper plasmashell plasmashell --no-respawn
+shell=$!
+await --for 15 --every 0.05 owned || fail "plasmashell did not come on the bus: $(tail -n 5 "$work/plasmashell.log")"
 status=0
 apply kde "$picture" centred >/dev/null || status=$?
 ((status <= 1)) || fail "first logon: the apply ended with status $status"

@@ -4,7 +4,9 @@
 #
 #   plasma_first_logon.sh WALLPAPER_TESTS PICTODAY
 set -euo pipefail
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/desktops/program.sh
 source "$(dirname "$0")/program.sh"
 program=${2:?usage: $0 WALLPAPER_TESTS PICTODAY}
 
@@ -23,15 +25,17 @@ stored() {
     inside && index($0, key "=") == 1 { print substr($0, length(key) + 2) }' "$appletsrc" | sort -u
 }
 
+install_program
+schedule_today "$picture" centred
 started=$(date +%s%N)
-start_program "$program" "$picture" 0
+start_program env
 mapped=$(program_window_after "$started")
 note "window mapped $mapped ms after start, no shell on the bus yet"
 [[ ! -f $appletsrc ]] || fail "the shell's settings exist before the shell"
 
-start plasmashell plasmashell --no-respawn
+start_helper plasmashell plasmashell --no-respawn
 wait_for_output "$url" stored Image
 wait_for_output 6 stored FillMode
 expect_screen centred 1280 800
-program_skip_if_day_changed
+skip_if_day_changed
 echo "plasma_first_logon: the shell started after the program shows today's picture centred"

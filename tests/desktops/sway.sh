@@ -4,6 +4,7 @@
 # (nobody, through setpriv).
 set -euo pipefail
 work_parent=/tmp
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -37,23 +38,26 @@ as_user() { "${session[@]}" "$@"; }
 
 # Runs sway with the configuration file CONFIG until the next call; waits
 # for its IPC socket.
-socket='' session=()
+socket='' session=() sway_pid=''
 run_sway() {
-  local pid
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  sleep 0.5
+  [[ -z $sway_pid ]] || stop_helper "$sway_pid"
   rm -f "$runtime"/sway-ipc.* "$runtime"/wayland-*
-  start sway "${user[@]}" env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+  start_helper sway "${user[@]}" env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$1"
-  for _ in {1..100}; do
-    socket=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1) || true
-    in_session "$socket"
-    [[ -n $socket ]] && as_user swaymsg -t get_version >/dev/null 2>&1 && break
-    sleep 0.2
-  done
+  sway_pid=$!
+  await --for 20 sway_answers || true
   [[ -n $socket ]] || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
   # The first frame, with its background, comes a moment after the socket.
   sleep 1
+}
+# Whether sway's IPC socket is there (then in socket, and the session's
+# prefix set for it) and sway answers on it.
+sway_answers() {
+  local sockets=("$runtime"/sway-ipc.*.sock)
+  socket=''
+  [[ -e ${sockets[0]} ]] && socket=${sockets[0]}
+  in_session "$socket"
+  [[ -n $socket ]] && as_user swaymsg -t get_version >/dev/null 2>&1
 }
 write() { mkdir -p "$(dirname "$1")"; printf '%s\n' "$2" >"$1"; chown -R 65534:65534 "$home"; }
 scale() { as_user swaymsg -t get_outputs -r | python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["scale"])'; }
@@ -99,12 +103,8 @@ note "centred on the colour of the included file"
 schedule_today "$picture" tiled
 start_program "${session[@]}" XDG_SESSION_TYPE=wayland
 # Its window comes after the start-up's apply; it would cover the picture.
-for _ in {1..100}; do
-  as_user swaymsg -t get_tree -r | grep -q '"pid": '"$program_pid"'\b' && break
-  sleep 0.2
-done
-as_user swaymsg -t get_tree -r | grep -q '"pid": '"$program_pid"'\b' ||
-  fail "the program's window did not appear in 20 s: $(tail -n 5 "$work/program.log")"
+in_tree() { as_user swaymsg -t get_tree -r | grep -q '"pid": '"$app_pid"'\b'; }
+await --for 20 in_tree || fail "the program's window did not appear in 20 s"
 stop_program
 expect_screen tiled 1280 720
 note "the program, on Wayland without XWayland: tiled"

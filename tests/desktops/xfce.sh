@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
 # XFCE: the settings service and the desktop window (xfconfd + xfdesktop).
 set -euo pipefail
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-xfconfd=$(ls /usr/lib/*/xfce4/xfconf/xfconfd 2>/dev/null | head -n 1)
-[[ -x $xfconfd ]] || fail "xfconfd not found (scripts/install-deps --desktops)"
 query() { xfconf-query -c xfce4-desktop -p "$1"; }
 # The /backdrop folder of the first workspace xfdesktop has written.
 workspace() { xfconf-query -c xfce4-desktop -l 2>/dev/null | sed -n 's#/last-image$##p' | head -n 1; }
 has_workspace() { [[ -n $(workspace) ]]; }
 alive() { kill -0 "$xfdesktop" 2>/dev/null || fail "xfdesktop is gone: $(tail -n 5 "$work/xfdesktop.log")"; }
 
-start xfconfd "$xfconfd"
-wait_for_output "" xfconf-query -c xfce4-desktop -l
+start_xfconfd
 
 # The desktop's own look, from a first start of xfdesktop; then the channel
 # is emptied again, as before any logon.
-start xfdesktop xfdesktop --sm-client-disable
+start_helper xfdesktop xfdesktop --sm-client-disable
+xfdesktop=$!
 capture_default has_workspace
-kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" 2>/dev/null || true
+stop_helper "$xfdesktop"
 xfconf-query -c xfce4-desktop -p /backdrop -r -R
 wait_for_output "" xfconf-query -c xfce4-desktop -l
 
@@ -29,18 +27,13 @@ wait_for_output "" xfconf-query -c xfce4-desktop -l
 apply xfce "$picture" centred >/dev/null &
 applying=$!
 sleep 1
-start xfdesktop xfdesktop --sm-client-disable
-xfdesktop=${pids[-1]}
+start_helper xfdesktop xfdesktop --sm-client-disable
+xfdesktop=$!
 status=0
 wait "$applying" || status=$?
 ((status <= 1)) || fail "first logon: the apply ended with status $status"
-folder=''
-for _ in {1..100}; do
-  folder=$(workspace)
-  [[ -n $folder ]] && break
-  sleep 0.2
-done
-[[ -n $folder ]] || fail "xfdesktop wrote no /backdrop folder in 20 s"
+await --for 20 has_workspace || fail "xfdesktop wrote no /backdrop folder in 20 s"
+folder=$(workspace)
 wait_for_output "$picture" query "$folder/last-image"
 [[ $(query "$folder/image-style") == 1 ]] || fail "first logon: image-style is not centred"
 expect_screen centred 1280 800

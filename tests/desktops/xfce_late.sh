@@ -5,18 +5,19 @@
 #
 #   xfce_late.sh WALLPAPER_TESTS PICTODAY
 set -euo pipefail
+# shellcheck source=tests/desktops/lib.sh
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/desktops/program.sh
 source "$(dirname "$0")/program.sh"
 program=${2:?usage: $0 WALLPAPER_TESTS PICTODAY}
 
-xfconfd=$(ls /usr/lib/*/xfce4/xfconf/xfconfd 2>/dev/null | head -n 1)
-[[ -x $xfconfd ]] || fail "xfconfd not found (scripts/install-deps --desktops)"
 query() { xfconf-query -c xfce4-desktop -p "$1"; }
 
-start xfconfd "$xfconfd"
-wait_for_output "" xfconf-query -c xfce4-desktop -l
+start_xfconfd
+install_program
+schedule_today "$picture" centred
 started=$(date +%s%N)
-start_program "$program" "$picture" 0 XDG_CURRENT_DESKTOP=XFCE
+start_program env XDG_CURRENT_DESKTOP=XFCE
 mapped=$(program_window_after "$started")
 note "window mapped $mapped ms after start"
 
@@ -38,13 +39,13 @@ note "waiting for the desktop: $woke wake-ups, $((switches1 - switches0)) volunt
 restless=''
 ((woke <= sets)) || restless="the program woke $woke times in 60 s while nothing changed"
 
-start xfdesktop xfdesktop --sm-client-disable
+start_helper xfdesktop xfdesktop --sm-client-disable
 first_folder() { xfconf-query -c xfce4-desktop -l | sed -n 's#/last-image$##p' | head -n 1; }
 first_image() { query "$(first_folder)/last-image"; }
 wait_for_output "$picture" first_image
 folder=$(first_folder)
 [[ $(query "$folder/image-style") == 1 ]] || fail "image-style is $(query "$folder/image-style"), not centred"
 expect_screen centred 1280 800
-program_skip_if_day_changed
+skip_if_day_changed
 [[ -z $restless ]] || fail "$restless"
 echo "xfce_late: the picture came with a desktop started $(( ($(date +%s%N) - started) / 1000000000 )) s after the program"
