@@ -10,6 +10,7 @@
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
 #include "app/QtScreenCursor.h"
+#include "app/StartPicture.h"
 #include "info/InfoUnit.h"
 #include "platform/DayChange.h"
 #include "platform/DesktopWallpaper.h"
@@ -114,6 +115,13 @@ int RunPictoday(int argc, char** argv)
     // the program, and on a heap of that thread's own it would keep pages
     // mostly empty, which the program holds all the while it waits in the tray.
     UseOneHeapForEveryThread();
+    // Today's picture is read and made ready for the desktop while the
+    // toolkit starts and the windows are built; the start-up's Apply, which
+    // still decides what is shown, then finds it ready.
+    const std::unique_ptr<IDesktopWallpaper> wallpaper =
+        MakeSystemDesktopWallpaper(SystemRegistryStore());
+    wallpaper->Expect(StartPicture(SystemFileSystem(), SystemClock(), ExecutablePath(),
+                                   UserDataFolder(), SystemFolderStyle().Separator));
     const FontWarmUp fonts;
     QtMessageBox messages;
     QtScreenCursor screen;
@@ -127,8 +135,6 @@ int RunPictoday(int argc, char** argv)
     app.setWindowIcon(ProgramIcon());
 
     const std::unique_ptr<IDayChange> dayChange = MakeSystemDayChange();
-    const std::unique_ptr<IDesktopWallpaper> wallpaper =
-        MakeSystemDesktopWallpaper(SystemRegistryStore());
     MainServices services{SystemFileSystem(),
                           SystemClock(),
                           random,
@@ -144,6 +150,8 @@ int RunPictoday(int argc, char** argv)
     services.DayChange = dayChange.get();
     services.Shell = &SystemShellOpen();
     TMainForm MainForm(services);
+    // A start-up that ended early applied nothing: nor is the picture made ready shown.
+    wallpaper->DropExpected();
     // The selection window's start-up (its folder from Ldir) runs now; both
     // windows are built when first shown.
     TSecondaryWindows windows(

@@ -23,5 +23,7 @@ void ForceWallpaperBackEnd(const std::string& name);
 enum class WallpaperApplyState { None, Pending, Applied, Failed };
 WallpaperApplyState CurrentWallpaperApply();
 int WallpaperApplyTries();
+// How many applies so far found their picture made ready ahead (Expect).
+int WallpapersReadyAhead();
 
 } // namespace pictoday

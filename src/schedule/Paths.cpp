@@ -20,24 +20,46 @@ void MakeFolders(IFileSystem& files, const std::string& folder, char separator)
     }
 }
 
+// Where the data folder goes: beside the executable (true), or in the
+// user's data folder.
+bool DataBeside(IFileSystem& files, const std::string& programDir,
+                const std::string& userDataFolder, char separator)
+{
+    const bool installed = files.FileExists(programDir + kInstalledMarker);
+    return userDataFolder.empty() ||
+           (!installed && (files.DirectoryExists(programDir + "data" + separator) ||
+                           files.CanCreateIn(programDir)));
+}
+
+ProgramPaths PathsIn(const std::string& programDir, const std::string& dataFolder, char separator)
+{
+    ProgramPaths paths;
+    paths.ProgramDir = programDir;
+    paths.DataDir = dataFolder + "data" + separator;
+    paths.ScheduleFile = paths.DataDir + "shedule.dat";
+    return paths;
+}
+
 } // namespace
 
 ProgramPaths DerivePaths(IFileSystem& files, const std::string& executablePath,
                          const std::string& userDataFolder, char separator)
 {
-    ProgramPaths paths;
-    paths.ProgramDir = FolderOf(executablePath, separator);
-    const std::string beside = paths.ProgramDir + "data" + separator;
-    const bool installed = files.FileExists(paths.ProgramDir + kInstalledMarker);
-    if (userDataFolder.empty() ||
-        (!installed && (files.DirectoryExists(beside) || files.CanCreateIn(paths.ProgramDir)))) {
-        paths.DataDir = beside;
-    } else {
-        MakeFolders(files, userDataFolder, separator);
-        paths.DataDir = userDataFolder + "data" + separator;
-    }
-    paths.ScheduleFile = paths.DataDir + "shedule.dat";
-    return paths;
+    const std::string programDir = FolderOf(executablePath, separator);
+    if (DataBeside(files, programDir, userDataFolder, separator))
+        return PathsIn(programDir, programDir, separator);
+    MakeFolders(files, userDataFolder, separator);
+    return PathsIn(programDir, userDataFolder, separator);
+}
+
+ProgramPaths LookUpPaths(IFileSystem& files, const std::string& executablePath,
+                         const std::string& userDataFolder, char separator)
+{
+    const std::string programDir = FolderOf(executablePath, separator);
+    return PathsIn(programDir,
+                   DataBeside(files, programDir, userDataFolder, separator) ? programDir
+                                                                            : userDataFolder,
+                   separator);
 }
 
 } // namespace pictoday

@@ -26,5 +26,8 @@ inline constexpr const char* kInstalledMarker = "installed";
 // Without a user's data folder, beside the executable.
 ProgramPaths DerivePaths(IFileSystem& files, const std::string& executablePath,
                          const std::string& userDataFolder, char separator);
+// The same paths with no folder made.
+ProgramPaths LookUpPaths(IFileSystem& files, const std::string& executablePath,
+                         const std::string& userDataFolder, char separator);
 
 } // namespace pictoday

@@ -8,6 +8,7 @@
 #include "platform/linux/wallpaper/back_end.h"
 #include "platform/linux/wallpaper/desktop_choice.h"
 #include "platform/linux/wallpaper/desktop_wait.h"
+#include "platform/linux/x11/root_window.h"
 
 namespace pictoday {
 
@@ -32,6 +33,12 @@ std::string Absolute(const std::string& path)
     return cwd + (cwd.back() == '/' ? "" : "/") + path;
 }
 
+std::string ForcedName()
+{
+    std::lock_guard lock(forcedLock);
+    return forced ? forcedName : std::string();
+}
+
 } // namespace
 
 void ForceWallpaperBackEnd(const std::string& name)
@@ -47,14 +54,11 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
     // A newer picture replaces whatever was still on its way to the desktop.
     wallpaper::BeginApply();
     try {
-        std::string name;
-        {
-            std::lock_guard lock(forcedLock);
-            if (forced)
-                name = forcedName;
-        }
+        std::string name = ForcedName();
         if (name.empty())
             name = wallpaper::ChooseBackEnd(wallpaper::SessionHintsNow());
+        if (name != "x11")
+            wallpaper::DropExpectedOnRootWindow();
         std::unique_ptr<wallpaper::BackEnd> backEnd = wallpaper::MakeBackEnd(name);
         if (!backEnd)
             return false;
@@ -65,6 +69,35 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
     } catch (...) {
         return false;
     }
+}
+
+void ExpectDesktopWallpaper(FindExpectedWallpaper find)
+{
+    try {
+        std::string name = ForcedName();
+        if (name.empty()) {
+            // Before the application runs there is no bus to ask.
+            wallpaper::SessionHints hints = wallpaper::SessionHintsNow();
+            hints.busNameOwned = nullptr;
+            name = wallpaper::ChooseBackEnd(hints);
+        }
+        if (name != "x11")
+            return;
+        wallpaper::ExpectOnRootWindow([find = std::move(find)]() {
+            std::optional<ExpectedWallpaper> expected = find();
+            if (!expected || expected->path.empty())
+                return std::optional<ExpectedWallpaper>();
+            expected->path = Absolute(expected->path);
+            return expected;
+        });
+    } catch (...) {
+        // A hint that cannot be given is no hint.
+    }
+}
+
+void DropExpectedDesktopWallpaper()
+{
+    wallpaper::DropExpectedOnRootWindow();
 }
 
 } // namespace pictoday

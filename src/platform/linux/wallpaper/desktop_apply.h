@@ -18,6 +18,14 @@ namespace pictoday {
 // still arrive). Never throws.
 bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyle style);
 
+// What the next ApplyDesktopWallpaper is likely to be for: where the
+// session's surroundings alone point to plain X11 (the session bus is not
+// asked), find runs on a thread of its own and the picture is made ready
+// for the root window there; elsewhere nothing. The next apply, whatever it
+// is for, or DropExpectedDesktopWallpaper ends it; it shows nothing itself.
+void ExpectDesktopWallpaper(FindExpectedWallpaper find);
+void DropExpectedDesktopWallpaper();
+
 // Its state for tests is in platform/DesktopWallpaperTesting.h.
 
 } // namespace pictoday

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/RegistryValues.h"
 #include "platform/DesktopWallpaper.h"
@@ -21,6 +22,9 @@ public:
         const WallpaperStyle style = Tiled() ? WallpaperStyle::Tiled : WallpaperStyle::Centred;
         return ApplyDesktopWallpaper(path ? std::optional<std::string>(path) : std::nullopt, style);
     }
+
+    void Expect(FindExpectedWallpaper find) override { ExpectDesktopWallpaper(std::move(find)); }
+    void DropExpected() override { DropExpectedDesktopWallpaper(); }
 
 private:
     // Text "1" only; a mistyped value means "not tiled", as anything else does.

@@ -40,6 +40,16 @@ private:
     PendingFileCall* pending_;
 };
 
+PictureFile::Stamp StampOf(const struct stat& st)
+{
+    const auto nanoseconds = [](const timespec& t) {
+        return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
+}
+
 } // namespace
 
 PictureFile::PictureFile(const std::string& path, PendingFileCall* pending) : pending_(pending)
@@ -56,6 +66,7 @@ PictureFile::PictureFile(const std::string& path, PendingFileCall* pending) : pe
     }
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
+    stamp_ = StampOf(st);
 }
 
 PictureFile::~PictureFile()
@@ -78,6 +89,13 @@ bool PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t s
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool PictureFile::StillAt(const std::string& path) const
+{
+    const Reading reading(pending_);
+    struct stat st {};
+    return IsOpen() && ::stat(path.c_str(), &st) == 0 && StampOf(st) == stamp_;
 }
 
 std::optional<BmpLayout> PictureFile::PlainBitmap() const

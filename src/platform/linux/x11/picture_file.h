@@ -36,6 +36,8 @@ public:
     // A regular file, open for reading.
     bool IsOpen() const { return fd_ >= 0; }
     std::uint64_t Size() const { return size_; }
+    // Whether path still names that file, unchanged since it was opened.
+    bool StillAt(const std::string& path) const;
 
     // Exactly size bytes at offset; false at the end of the file or an error.
     bool ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) const;
@@ -59,10 +61,18 @@ public:
     };
     std::optional<Part> ReadShown(const std::function<QRect(QSize)>& shown) const;
 
+    // One state of a file: which file it is, its size and its last change.
+    struct Stamp {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0, changed = 0; // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+
 private:
     PendingFileCall* pending_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    Stamp stamp_;
 };
 
 // The most a picture decoded whole may take: 8000x8000 pixels at 64 bits,

@@ -14,4 +14,12 @@ namespace pictoday::wallpaper {
 // it then sets it should it still arrive). The last call has the last word.
 bool ShowOnRootWindow(const std::optional<std::string>& path, WallpaperStyle style);
 
+// What the next ShowOnRootWindow is likely to be asked for (an absolute
+// path), found by find on a thread of its own, where a plain bitmap is then
+// read and uploaded; nothing shows it until that call asks for this very
+// picture and style, which finds it ready unless its file has changed since.
+// The next call, whatever it is for, or DropExpectedOnRootWindow ends it.
+void ExpectOnRootWindow(FindExpectedWallpaper find);
+void DropExpectedOnRootWindow();
+
 } // namespace pictoday::wallpaper
