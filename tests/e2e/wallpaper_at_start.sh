@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Today's entry is on the desktop as soon as the program has started:
-# centred, then, after the entry is changed to tiled, tiled.
+# centred, then, after the entry is changed to tiled, tiled. A start-up that
+# ends early on a mistyped setting applies nothing: today's picture, made
+# ready meanwhile, never reaches the desktop.
 #
 #   tests/sandbox --display -- tests/e2e/wallpaper_at_start.sh path/to/pictoday
 set -euo pipefail
@@ -46,4 +48,37 @@ expect_pixel "$corner_x" "$corner_y" picture
 expect_pixel "$cx" "$cy" picture
 close_through_wm "$main"
 wait_clean_exit
-echo "PASS: today's picture centred, then tiled, on the root window at start-up"
+
+published=$(xprop -root _XROOTPMAP_ID)
+convert -size 200x100 xc:'#c8147a' "BMP3:$picture"
+schedule 0
+mkdir -p "$XDG_CONFIG_HOME/pictoday"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvenn\\Pictoday\\Setup]\n"top"="ab"\n' \
+  >"$XDG_CONFIG_HOME/pictoday/HKEY_CURRENT_USER.reg"
+# A window titled as the main window but not of its size.
+error_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Pictoday$' 2>/dev/null); do
+    [[ $(window_size "$id") != 436x195 ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+# The tiled picture of before, where no window stands.
+unchanged() {
+  local got
+  got=$(root_pixel "$corner_x" "$corner_y")
+  [[ $got == 12ab34 ]] || fail "$1: the root shows $got, not the picture of before"
+  [[ $(xprop -root _XROOTPMAP_ID) == "$published" ]] || fail "$1: another pixmap was published"
+}
+start_app
+box=$(await --for 20 error_box) || fail "no error box at the start with a mistyped top"
+sleep 1
+unchanged "while the start-up's error was shown"
+xdotool windowactivate --sync "$box" key Return
+main=$(wait_main_window)
+sleep 1
+unchanged "once the window was shown"
+close_through_wm "$main"
+wait_clean_exit
+echo "PASS: today's picture centred, then tiled, on the root window at start-up, and not after" \
+     "a start-up that ended early"

@@ -112,10 +112,12 @@ void RunExpected(const std::shared_ptr<Job>& job, const FindExpectedWallpaper& f
         }
     }
     // Asked for: the very picture the apply would read, or read now.
-    if (picture && picture->StillTheFile(expected->path))
+    if (picture && picture->StillTheFile(expected->path)) {
         ++readyAhead;
-    else
+    } else {
+        picture.reset();
         picture = RootPicture::Make(expected->path, expected->style, &job->pending);
+    }
     job->Finish(picture && job->Shows(*picture));
 }
 
