@@ -10,8 +10,11 @@
 # same few cores whatever else the machine runs. Each round runs every
 # program once, bench_rootreset before each, in an order shuffled anew; the
 # first round only warms up and is dropped. Ratios are taken within a round
-# and reported as median [min - max] over the rounds. Run inside
-# tests/sandbox.
+# and reported as median [min - max] over the rounds. The Qt programs run
+# as a package installs them, stripped: the build tree's copy carries its
+# debug information in the same file, which a cold start reads too (the
+# kernel reads ahead around every page the loader touches, up to the disk's
+# read-ahead of several megabytes). Run inside tests/sandbox.
 #
 #   startup.sh BUILD_DIR [ROUNDS] [warm|cold]
 # cold: the page cache is dropped before every sample (root only), and the
@@ -29,7 +32,7 @@ build=$(cd "$1" && pwd) rounds=${2:-21} mode=${3:-warm}
 bench=$build/bench/measure
 watch=$bench/bench_watch
 fail() { echo "startup: $*" >&2; exit 1; }
-for tool in Xvfb openbox xprop feh hsetroot convert shuf taskset; do
+for tool in Xvfb openbox xprop feh hsetroot convert shuf taskset strip; do
   command -v "$tool" >/dev/null || fail "$tool not found (scripts/install-deps --bench)"
 done
 for b in "$watch" "$bench/bench_rootreset" "$bench/bench_xcb_floor" "$bench/bench_bare_tray" \
@@ -53,10 +56,10 @@ trap 'stop_wm; stop_x; rm -rf -- "$work"' EXIT
 marker=c83c78
 convert -size 1920x1080 gradient:'#5aa9e6-#2c6e34' -fill "#$marker" \
   -draw 'rectangle 944,524 975,555' -type TrueColor BMP3:"$work/day.bmp"
-# Each Qt program in a folder of its own.
+# Each Qt program in a folder of its own, stripped.
 install_app() { # NAME BINARY
   mkdir -p "$work/$1/data"
-  cp "$2" "$work/$1/pictoday"
+  strip -o "$work/$1/pictoday" "$2"
   printf '\r\n[%s]\r\nWall=%s\r\nTile=0\r\n' "$(date +'%d\%m\%Y')" "$work/day.bmp" \
     >"$work/$1/data/shedule.dat"
 }
@@ -78,7 +81,7 @@ if [[ -n ${PRIVATE_PLUGINS:-} ]]; then
   fi
 fi
 mkdir -p "$work/bare"
-cp "$bench/bench_bare_tray" "$work/bare/"
+strip -o "$work/bare/bench_bare_tray" "$bench/bench_bare_tray"
 
 qt_env=()
 if [[ $mode == cold ]]; then
