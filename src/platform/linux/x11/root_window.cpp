@@ -94,13 +94,15 @@ void RunExpected(const std::shared_ptr<Job>& job, const FindExpectedWallpaper& f
     } catch (...) {
         // Nothing to expect: the apply reads the picture itself.
     }
+    bool dropped = false;
     {
         const std::lock_guard hold(job->lock);
         job->found = true;
         job->expected = expected;
+        dropped = job->dropped;
     }
     std::unique_ptr<RootPicture> picture;
-    if (expected)
+    if (expected && !dropped)
         picture = RootPicture::Make(expected->path, expected->style, &job->pending, true);
     {
         std::unique_lock hold(job->lock);
