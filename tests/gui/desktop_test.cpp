@@ -8,6 +8,7 @@
 #include "Doubles.h"
 #include "MainWindowTest.h"
 #include "app/MainUnit.h"
+#include "app/StartPicture.h"
 #include "widgets/OvalButton.h"
 #include "widgets/RadioGroup.h"
 
@@ -49,6 +50,39 @@ TEST_F(Desktop, EveryStartAppliesTheDayOrGivesTheDefaultBack)
     EXPECT_EQ(witness.calls[0].path, "/p/sea.bmp");
     EXPECT_EQ(witness.calls[0].tileWallpaper, "1");
     EXPECT_TRUE(box.shown.empty());
+}
+
+// What the desktop is told to make ready while the program starts is what
+// the start-up's Apply then asks for, whatever today's entry holds.
+TEST_F(Desktop, TheStartPictureIsWhatTheStartApplies)
+{
+    const char* const entries[] = {nullptr, // no schedule at all
+                                   "Wall=/p/sea.bmp\r\nTile=0",
+                                   "Wall=/p/sea.bmp\r\nTile=1",
+                                   "Wall=/p/sea.bmp\r\nTile=5",
+                                   "Wall=/p/sea.bmp\r\nTile=-1",
+                                   "Wall=/p/sea.bmp",
+                                   "Wall=Pas de papier\r\nTile=1",
+                                   "Wall=\r\nTile=1",
+                                   "Tile=1"};
+    std::filesystem::create_directories(tmp / "my dir/data");
+    for (const char* entry : entries) {
+        SCOPED_TRACE(entry ? entry : "no schedule");
+        std::filesystem::remove(tmp / "my dir/data/shedule.dat");
+        if (entry)
+            WriteBytes(tmp / "my dir/data/shedule.dat",
+                       std::string("\r\n[05\\03\\2004]\r\n") + entry + "\r\n");
+        const auto expected = StartPicture(fs, clock, tmp / "my dir/pictoday", "", '/')();
+        witness.calls.clear();
+        Start();
+        ASSERT_EQ(witness.calls.size(), 1u);
+        ASSERT_EQ(expected.has_value(), !witness.calls[0].null);
+        if (expected) {
+            EXPECT_EQ(expected->path, witness.calls[0].path);
+            EXPECT_EQ(expected->style == WallpaperStyle::Tiled,
+                      witness.calls[0].tileWallpaper == "1");
+        }
+    }
 }
 
 TEST_F(Desktop, ApplyWritesTheModeAsTextBeforeTheCallUnderTheHourglass)

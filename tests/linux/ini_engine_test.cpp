@@ -298,10 +298,16 @@ TEST(ProgramPathsRule, AnInstalledCopyKeepsItsDataInTheUsersFolderWhoeverRunsIt)
         if (c.dataBeside)
             std::filesystem::create_directory(tmp / "lib/data");
         const std::string userData = c.noUserFolder ? "" : tmp / "share/pictoday/";
+        const std::string dataDir = c.besideExpected ? tmp / "lib/data/" : userData + "data/";
+
+        // Looked up ahead, the same paths, with no folder made.
+        const ProgramPaths ahead = LookUpPaths(fs, tmp / "lib/pictoday", userData, '/');
+        EXPECT_EQ(ahead.ProgramDir, tmp / "lib/");
+        EXPECT_EQ(ahead.ScheduleFile, dataDir + "shedule.dat");
+        EXPECT_FALSE(std::filesystem::exists(tmp / "share"));
 
         const ProgramPaths p = DerivePaths(fs, tmp / "lib/pictoday", userData, '/');
         EXPECT_EQ(p.ProgramDir, tmp / "lib/");
-        const std::string dataDir = c.besideExpected ? tmp / "lib/data/" : userData + "data/";
         EXPECT_EQ(p.DataDir, dataDir);
         EXPECT_EQ(p.ScheduleFile, dataDir + "shedule.dat");
         if (!c.besideExpected) {
