@@ -57,6 +57,7 @@ bool ApplyDesktopWallpaper(const std::optional<std::string>& path, WallpaperStyl
         std::string name = ForcedName();
         if (name.empty())
             name = wallpaper::ChooseBackEnd(wallpaper::SessionHintsNow());
+        // Only the root window's apply can take a picture made ready for it.
         if (name != "x11")
             wallpaper::DropExpectedOnRootWindow();
         std::unique_ptr<wallpaper::BackEnd> backEnd = wallpaper::MakeBackEnd(name);
