@@ -97,14 +97,16 @@ void IoFloor(benchmark::State& state, bool replace)
     Counters(state, disk.content);
 }
 
-// As the day view reads: a new engine each time, into the buffer it keeps.
+// As the day view reads, into the buffer it keeps. The day is known before
+// the read, as the view's is.
 void BM_ReadDay(benchmark::State& state)
 {
     const int days = int(state.range(0));
     ScheduleOnDisk disk(days);
     FileBuffer scratch;
+    const Date day = Middle(days);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), Middle(days), scratch));
+        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), day, scratch));
     Counters(state, disk.content);
 }
 
@@ -113,8 +115,9 @@ void BM_ReadDayFresh(benchmark::State& state)
 {
     const int days = int(state.range(0));
     ScheduleOnDisk disk(days);
+    const Date day = Middle(days);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), Middle(days)));
+        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), day));
     Counters(state, disk.content);
 }
 
