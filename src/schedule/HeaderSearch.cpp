@@ -1,6 +1,7 @@
 #include "schedule/HeaderSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -87,6 +88,21 @@ __attribute__((target("avx2"), always_inline)) inline bool NoneOf128(const char*
     return _mm256_testz_si256(any, any);
 }
 
+// Whether the needle's bytes are at p, told by two words where it has 8 to
+// 16 bytes, as a header does: no call for the starts that pass the sieve.
+inline bool NeedleAt(const char* p, std::string_view needle)
+{
+    const std::size_t n = needle.size();
+    if (n < 8 || n > 16)
+        return std::memcmp(p, needle.data(), n) == 0;
+    std::uint64_t text[2], wanted[2];
+    std::memcpy(&text[0], p, 8);
+    std::memcpy(&text[1], p + n - 8, 8);
+    std::memcpy(&wanted[0], needle.data(), 8);
+    std::memcpy(&wanted[1], needle.data() + n - 8, 8);
+    return text[0] == wanted[0] && text[1] == wanted[1];
+}
+
 // text.find(needle, from) for needles of 4 bytes or more, 128 starts at a
 // time. The schedule's headers differ mostly in the day's and the year's
 // last digits, so those two bytes sift the starts; where both match, the
@@ -110,7 +126,7 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(std::string_view text, std:
             auto hits = std::uint32_t(_mm256_movemask_epi8(Match(p + part, q, true)));
             for (; hits != 0; hits &= hits - 1) {
                 const std::size_t at = s + part + unsigned(__builtin_ctz(hits));
-                if (at <= last && std::memcmp(d + at, needle.data(), n) == 0)
+                if (at <= last && NeedleAt(d + at, needle))
                     return at;
             }
         }
@@ -145,7 +161,7 @@ std::size_t FindWholeLine(std::string_view text, std::string_view header, std::s
 
 bool HoldsLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != npos;
+    return BreakFrom(text, 0) != text.size();
 }
 
 bool HoldsLetter(std::string_view text)
@@ -154,24 +170,6 @@ bool HoldsLetter(std::string_view text)
         if (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z')
             return true;
     return false;
-}
-
-bool IsBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-Line LineAt(std::string_view text, std::size_t pos)
-{
-    std::size_t end = pos;
-    while (end < text.size() && !IsBreak(text[end]))
-        ++end;
-    std::size_t next = end;
-    if (next < text.size() && text[next] == '\r')
-        ++next;
-    if (next < text.size() && text[next] == '\n')
-        ++next;
-    return {end, next};
 }
 
 // True when the text is exactly its lines joined with CR LF.
