@@ -14,6 +14,7 @@ namespace {
 using ini::FindHeaderLine;
 using ini::HoldsLetter;
 using ini::HoldsLineBreak;
+using ini::IsBreak;
 using ini::IsJoined;
 using ini::Line;
 using ini::LineAt;
@@ -33,6 +34,58 @@ std::string Joined(std::string_view text)
     return out;
 }
 
+// A read that failed where no file is means an empty engine.
+void OpenFailed(IFileSystem& files, const std::string& path)
+{
+    if (files.FileExists(path))
+        throw EFOpenError("Cannot open file " + path);
+}
+
+struct ScanResult {
+    std::size_t begin; // offset of the line where the scan stopped
+    std::size_t end;   // where that line's text ends
+    bool match;        // that line holds the key
+};
+
+// A line of a section: its name part ends at the first "=", "[" or line
+// break, and `stop` is that byte (0 at the end of the text).
+struct SectionLine {
+    std::size_t nameEnd;
+    char stop;
+    Line span;
+};
+
+SectionLine SectionLineAt(std::string_view text, std::size_t pos)
+{
+    std::size_t at = pos;
+    while (at < text.size() && text[at] != '=' && text[at] != '[' && !IsBreak(text[at]))
+        ++at;
+    return {at, at < text.size() ? text[at] : '\0', LineAt(text, at)};
+}
+
+// A "[" in the name part (or in a line without "=") starts the next
+// section; one inside a value, such as a folder "[2004] Holiday", belongs
+// to that value.
+bool OpensSection(const SectionLine& line)
+{
+    return line.stop == '[';
+}
+
+// The first line of the key in the section whose header line starts at
+// `header`, or the line where the section ends.
+ScanResult ScanSection(std::string_view text, std::size_t header, std::string_view key)
+{
+    for (std::size_t pos = LineAt(text, header).next; pos < text.size();) {
+        const SectionLine line = SectionLineAt(text, pos);
+        if (OpensSection(line))
+            return {pos, line.span.end, false};
+        if (line.stop == '=' && text.substr(pos, line.nameEnd - pos) == key)
+            return {pos, line.span.end, true};
+        pos = line.span.next;
+    }
+    return {text.size(), text.size(), false};
+}
+
 } // namespace
 
 TIniFile32::TIniFile32(std::string path, IFileSystem& files) : path_(std::move(path)), files_(files)
@@ -43,7 +96,7 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files) : path_(std::move(p
     if (auto content = files_.ReadWholeFile(path_))
         content_ = std::move(*content);
     else
-        OpenFailed();
+        OpenFailed(files_, path_);
 }
 
 TIniFile32::TIniFile32(std::string path, IFileSystem& files, std::unique_ptr<FileLock> held)
@@ -56,27 +109,55 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch
                        const std::string& firstSection)
     : path_(std::move(path)), files_(files)
 {
-    const std::string header = "[" + firstSection + "]";
+    const std::optional<std::size_t> header = ReadForSection(path_, files_, scratch, firstSection);
+    if (!header)
+        return;
+    borrowed_ = &scratch;
+    lastSection_ = firstSection;
+    lastHeader_ = *header;
+    haveLast_ = true;
+}
+
+std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, IFileSystem& files,
+                                                      FileBuffer& scratch,
+                                                      const std::string& section)
+{
+    std::string header;
+    header.reserve(section.size() + 2);
+    header.append(1, '[').append(section).append(1, ']');
+    // Looked for while the bytes arrive; one with letters is found by the
+    // search that ignores case, after the read.
     std::optional<ini::HeaderSearchOnRead> search;
     if (!HoldsLetter(header) && !HoldsLineBreak(header))
         search.emplace(header);
-    if (!files_.ReadWholeFileInto(path_, scratch, search ? &*search : nullptr)) {
-        OpenFailed();
-        return;
+    if (!files.ReadWholeFileInto(path, scratch, search ? &*search : nullptr)) {
+        OpenFailed(files, path);
+        return std::nullopt;
     }
-    borrowed_ = &scratch;
-    if (search) {
-        lastSection_ = firstSection;
-        lastHeader_ = search->Result(scratch.View());
-        haveLast_ = true;
-    }
+    return search ? search->Result(scratch.View()) : FindHeaderLine(scratch.View(), header);
 }
 
-// A read that failed where no file is means an empty engine.
-void TIniFile32::OpenFailed() const
+void TIniFile32::ValuesAt(std::string_view text, std::size_t header,
+                          std::span<const std::string_view> keys,
+                          std::span<std::optional<std::string_view>> values)
 {
-    if (files_.FileExists(path_))
-        throw EFOpenError("Cannot open file " + path_);
+    std::size_t missing = keys.size();
+    for (auto& value : values)
+        value.reset();
+    for (std::size_t pos = LineAt(text, header).next; pos < text.size() && missing != 0;) {
+        const SectionLine line = SectionLineAt(text, pos);
+        if (OpensSection(line))
+            return;
+        if (line.stop == '=') {
+            const std::string_view name = text.substr(pos, line.nameEnd - pos);
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (!values[i] && name == keys[i]) {
+                    values[i] = text.substr(line.nameEnd + 1, line.span.end - line.nameEnd - 1);
+                    --missing;
+                }
+        }
+        pos = line.span.next;
+    }
 }
 
 std::vector<std::string> TIniFile32::SplitLines(std::string_view content)
@@ -143,33 +224,13 @@ int TIniFile32::SectionIndex(const std::string& section) const
     return index;
 }
 
-TIniFile32::ScanResult TIniFile32::ScanSection(std::size_t header, const std::string& key) const
-{
-    const std::string_view text = Text();
-    for (std::size_t pos = LineAt(text, header).next; pos < text.size();) {
-        const Line span = LineAt(text, pos);
-        const std::string_view line = text.substr(pos, span.end - pos);
-        const std::size_t eq = line.find('=');
-        const std::size_t bracket = line.find('[');
-        // A "[" in the name part (or in a line without "=") starts the next
-        // section; one inside a value, such as a folder "[2004] Holiday",
-        // belongs to that value.
-        if (bracket != npos && (eq == npos || bracket < eq))
-            return {pos, span.end, false};
-        if (eq != npos && eq == key.size() && line.compare(0, eq, key) == 0)
-            return {pos, span.end, true};
-        pos = span.next;
-    }
-    return {text.size(), text.size(), false};
-}
-
 std::string TIniFile32::ReadString(const std::string& section, const std::string& key,
                                    const std::string& defaultValue) const
 {
     const std::size_t header = HeaderAt(section);
     if (header == npos)
         return defaultValue;
-    const ScanResult scan = ScanSection(header, key);
+    const ScanResult scan = ScanSection(Text(), header, key);
     if (!scan.match)
         return defaultValue;
     const std::size_t value = scan.begin + key.size() + 1;
@@ -211,7 +272,7 @@ void TIniFile32::WriteString(const std::string& section, const std::string& key,
         header = content_.size() - 1;
         content_.append(section).append("]\r\n").append(entry);
     } else {
-        const ScanResult scan = ScanSection(header, key);
+        const ScanResult scan = ScanSection(content_, header, key);
         if (scan.match)
             content_.replace(scan.begin, scan.end + 2 - scan.begin, entry);
         else

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,21 @@ public:
     TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
                const std::string& firstSection);
 
+    // A read for one section's values and no writes, without an engine: the
+    // file read into the caller's buffer as the constructor on a kept buffer
+    // reads it, and the offset of the section's header line in
+    // scratch.View() (npos when it has none); nothing where no file is.
+    // Throws as the constructors do.
+    static std::optional<std::size_t> ReadForSection(const std::string& path, IFileSystem& files,
+                                                     FileBuffer& scratch,
+                                                     const std::string& section);
+    // The values ReadString gives for the keys in the section whose header
+    // line starts at `header` of the text, found in one walk of its lines;
+    // nothing for a key where it gives the default.
+    static void ValuesAt(std::string_view text, std::size_t header,
+                         std::span<const std::string_view> keys,
+                         std::span<std::optional<std::string_view>> values);
+
     void Save() const;
 
     int SectionIndex(const std::string& section) const;
@@ -62,17 +79,10 @@ public:
     static std::string JoinLines(const std::vector<std::string>& lines);
 
 private:
-    struct ScanResult {
-        std::size_t begin; // offset of the line where the scan stopped
-        std::size_t end;   // where that line's text ends
-        bool match;        // that line holds the key
-    };
     // Offset of the section's header line, or npos.
     std::size_t HeaderAt(const std::string& section) const;
     // The bytes held: the caller's buffer until the first write, then our own.
     std::string_view Text() const { return borrowed_ ? borrowed_->View() : content_; }
-    void OpenFailed() const;
-    ScanResult ScanSection(std::size_t header, const std::string& key) const;
 
     std::string path_;
     IFileSystem& files_;

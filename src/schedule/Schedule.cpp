@@ -1,21 +1,20 @@
 #include "schedule/Schedule.h"
 
 #include "core/Errors.h"
+#include "core/IntConv.h"
 #include "schedule/IniFiles32.h"
 
 namespace pictoday {
 
 namespace {
 
-std::optional<ScheduleEntry> EntryOf(const TIniFile32& ini, const Date& date)
+// The day's entry from what ReadString gives for its Wall (kNoEntry by
+// default) and its Tile ("").
+std::optional<ScheduleEntry> EntryOf(std::string_view wall, std::string_view tile)
 {
-    const std::string section = DateKey(date);
-    ScheduleEntry entry;
-    entry.Wall = ini.ReadString(section, "Wall", kNoEntry);
-    entry.DisplayMode = ini.ReadInteger(section, "Tile", 0);
-    if (entry.Wall == kNoEntry)
+    if (wall == kNoEntry)
         return std::nullopt;
-    return entry;
+    return ScheduleEntry{std::string(wall), StrToIntDef(tile, 0)};
 }
 
 } // namespace
@@ -23,13 +22,24 @@ std::optional<ScheduleEntry> EntryOf(const TIniFile32& ini, const Date& date)
 std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
                                                const Date& date)
 {
-    return EntryOf(TIniFile32(scheduleFile, files), date);
+    const std::string section = DateKey(date);
+    const TIniFile32 ini(scheduleFile, files);
+    return EntryOf(ini.ReadString(section, "Wall", kNoEntry), ini.ReadString(section, "Tile", ""));
 }
 
 std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
                                                const Date& date, FileBuffer& scratch)
 {
-    return EntryOf(TIniFile32(scheduleFile, files, scratch, DateKey(date)), date);
+    // Two values of one section: looked up in the bytes read, without an
+    // engine to hold them.
+    const std::optional<std::size_t> header =
+        TIniFile32::ReadForSection(scheduleFile, files, scratch, DateKey(date));
+    if (!header || *header == std::string::npos)
+        return std::nullopt;
+    static constexpr std::string_view keys[] = {"Wall", "Tile"};
+    std::optional<std::string_view> values[2];
+    TIniFile32::ValuesAt(scratch.View(), *header, keys, values);
+    return EntryOf(values[0].value_or(kNoEntry), values[1].value_or(""));
 }
 
 TIniFile32 OpenScheduleForWriting(IFileSystem& files, const ProgramPaths& paths)
