@@ -4,14 +4,24 @@ namespace pictoday {
 
 namespace {
 
+// The digits of `value`, at least `width` of them, a minus before them when
+// it is negative.
 void AppendPadded(std::string& out, long value, std::size_t width)
 {
-    std::string digits = std::to_string(value < 0 ? -value : value);
     if (value < 0)
         out += '-';
-    if (digits.size() < width)
-        out.append(width - digits.size(), '0');
-    out += digits;
+    unsigned long rest =
+        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    do {
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (std::size_t(end - at) < width)
+        *--at = '0';
+    out.append(at, end);
 }
 
 } // namespace

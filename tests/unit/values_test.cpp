@@ -73,6 +73,8 @@ TEST(DateKeys, FixedFormRoundedToTheMillisecond)
         {at(2004, 2, 29, 0h), "29\\02\\2004"},
         {at(999, 1, 2, 0h), "02\\01\\0999"},
         {at(33, 11, 20, 0h), "20\\11\\0033"},
+        {at(-5, 1, 2, 0h), "02\\01\\-0005"},
+        {at(12345, 1, 2, 0h), "02\\01\\12345"},
         // The last half millisecond of a day belongs to the next one.
         {at(2004, 3, 5, 24h - 499us), "06\\03\\2004"},
         {at(2004, 3, 5, 24h - 501us), "05\\03\\2004"},
