@@ -34,16 +34,22 @@ TEST_P(EngineLookup, TheFirstWholeHeaderLineCountsWhereverItLiesAndWhateverEndsI
     const std::string path = "/data/shedule.dat";
     MemoryFileSystem files;
     // The padding moves the header across every position of the blocks a
-    // search may look at together.
+    // search may look at together, and every line end across the words the
+    // line walk reads at once; its bytes are those next to CR and LF, other
+    // control bytes and bytes with the top bit set.
+    const std::string odd = "p\t\x0b\x0c\x0e\x8a\x8d\xff";
     for (const auto& a : around)
         for (const std::string end : {"\r\n", "\n", "\r"})
             for (std::size_t pad = 0; pad < 200; ++pad) {
                 SCOPED_TRACE(::testing::PrintToString(end) + " after " + std::to_string(pad));
-                files.files[path] = std::string(pad, 'p') + end + a.before + "[05\\03\\2004]" +
-                                    end + "Wall=found" + end + std::string(150, 'f') + end +
+                std::string padding;
+                for (std::size_t i = 0; i < pad; ++i)
+                    padding += odd[i % odd.size()];
+                files.files[path] = padding + end + a.before + "[05\\03\\2004]" + end +
+                                    "Wall=found" + odd + end + std::string(150, 'f') + end +
                                     "[05\\03\\2004]" + end + "Wall=second" + end;
                 const TIniFile32 ini(path, files);
-                EXPECT_EQ(ini.ReadString("05\\03\\2004", "Wall", "none"), "found");
+                EXPECT_EQ(ini.ReadString("05\\03\\2004", "Wall", "none"), "found" + odd);
                 EXPECT_EQ(ini.SectionIndex("05\\03\\2004"), a.index);
                 EXPECT_EQ(ini.ReadString("15\\03\\2004", "Wall", "none"), a.otherDay);
             }

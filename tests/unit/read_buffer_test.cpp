@@ -51,12 +51,29 @@ TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
     const struct {
         const char* name;
         std::optional<std::string> content;
+        std::optional<ScheduleEntry> entry;
     } cases[] = {
-        {"no file", std::nullopt},
-        {"empty", ""},
-        {"the day", "\r\n[05\\03\\2004]\r\nWall=/a.bmp\r\nTile=1\r\n"},
-        {"bare LFs, unended", "x\n[05\\03\\2004]\nTile=-1\nWall=/b.bmp"},
-        {"no entry", "[05\\03\\2004]\r\nWall=Pas de papier\r\nTile=1\r\n"},
+        {"no file", std::nullopt, std::nullopt},
+        {"empty", "", std::nullopt},
+        {"the day", "\r\n[05\\03\\2004]\r\nWall=/a.bmp\r\nTile=1\r\n", {{"/a.bmp", 1}}},
+        {"bare LFs, unended", "x\n[05\\03\\2004]\nTile=-1\nWall=/b.bmp", {{"/b.bmp", -1}}},
+        {"CRs alone", "[05\\03\\2004]\rWall=/b.bmp\rTile=1", {{"/b.bmp", 1}}},
+        {"no entry", "[05\\03\\2004]\r\nWall=Pas de papier\r\nTile=1\r\n", std::nullopt},
+        {"Tile only", "[05\\03\\2004]\r\nTile=1\r\n", std::nullopt},
+        // Each key's first line in the section counts, whatever comes between.
+        {"Tile first, Wall twice",
+         "[05\\03\\2004]\r\nTile=1\r\nWall=/a.bmp\r\nTile=0\r\nWall=/b.bmp\r\n",
+         {{"/a.bmp", 1}}},
+        {"names that only start alike",
+         "[05\\03\\2004]\r\nWallpaper=/x.bmp\r\nWall =/y.bmp\r\nTile=x\r\nWall=/a.bmp\r\n",
+         {{"/a.bmp", 0}}},
+        // A "[" in a value stays in it; one in a name part ends the section.
+        {"brackets",
+         "[05\\03\\2004]\r\nWall=/[2004] sea/a.bmp\r\nTi[le=2\r\nTile=1\r\n",
+         {{"/[2004] sea/a.bmp", 0}}},
+        {"the next day first",
+         "[05\\03\\2004]\r\nWall=/a.bmp\r\n[06\\03\\2004]\r\nTile=1\r\n[05\\03\\2004]\r\nTile=1",
+         {{"/a.bmp", 0}}},
     };
     FileBuffer scratch;
     for (const auto& c : cases) {
@@ -65,12 +82,13 @@ TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
         if (c.content)
             files.files[file] = *c.content;
         files.files[other] = std::string(5000, 'o');
-        const auto fresh = ReadScheduleEntry(files, file, day);
-        const auto kept = ReadScheduleEntry(files, file, day, scratch);
-        ASSERT_EQ(kept.has_value(), fresh.has_value());
-        if (fresh) {
-            EXPECT_EQ(kept->Wall, fresh->Wall);
-            EXPECT_EQ(kept->DisplayMode, fresh->DisplayMode);
+        for (const auto& entry :
+             {ReadScheduleEntry(files, file, day), ReadScheduleEntry(files, file, day, scratch)}) {
+            ASSERT_EQ(entry.has_value(), c.entry.has_value());
+            if (entry) {
+                EXPECT_EQ(entry->Wall, c.entry->Wall);
+                EXPECT_EQ(entry->DisplayMode, c.entry->DisplayMode);
+            }
         }
 
         // A write takes the bytes over: the buffer may then hold another file.
@@ -90,6 +108,7 @@ TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
     files.files[file] = "";
     files.unreadable.insert(file);
     EXPECT_THROW(TIniFile32(file, files, scratch, "05\\03\\2004"), EFOpenError);
+    EXPECT_THROW(ReadScheduleEntry(files, file, day, scratch), EFOpenError);
 }
 
 // The header looked for while the bytes arrive is the one the whole file
