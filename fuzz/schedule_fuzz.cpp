@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sections met before come back often, so that lookups find headers
     // anywhere in a growing file and not only at its end.
     std::vector<std::string> sections;
+    std::string lastKey;
+    pictoday::FileBuffer scratch;
     bool saved = false;
     for (int op = 0; op < kMaxOperations && in.remaining_bytes() > 0; ++op) {
         const bool again = !sections.empty() && in.ConsumeBool();
@@ -197,6 +200,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::int32_t n = ini.ReadInteger(section, key, 7);
             if (n != pictoday::StrToIntDef(got == kMissing ? "" : got, 7))
                 Fail("ReadInteger is not StrToIntDef of ReadString");
+            // The same section read from the file without an engine, two keys
+            // in one walk, as a day is read.
+            const std::string_view keys[] = {key, lastKey};
+            std::optional<std::string_view> values[2];
+            const auto header = TIniFile32::ReadForSection(kFile, files, scratch, section);
+            if (header && *header != std::string::npos)
+                TIniFile32::ValuesAt(scratch.View(), *header, keys, values);
+            for (std::size_t i = 0; i < 2; ++i)
+                if ((values[i] ? std::string(*values[i]) : kMissing) !=
+                    model::Read(lines, section, std::string(keys[i]), kMissing))
+                    Fail("the read of one section gives another value than the model's");
             break;
         }
         default:
@@ -204,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Fail("section index differs from the model's");
             break;
         }
+        lastKey = key;
         if (saved)
             CheckFile(files, lines);
     }
