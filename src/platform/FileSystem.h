@@ -82,7 +82,9 @@ public:
         const auto content = ReadWholeFile(path);
         if (!content)
             return false;
-        std::memcpy(into.Grow(content->size()), content->data(), content->size());
+        // An empty file into an empty buffer has no room to copy to.
+        if (!content->empty())
+            std::memcpy(into.Grow(content->size()), content->data(), content->size());
         into.Added(content->size());
         if (seen)
             seen->Arrived(into.View());
