@@ -110,6 +110,19 @@ void BM_ReadDay(benchmark::State& state)
     Counters(state, disk.content);
 }
 
+// A day the file does not hold, as every day past the schedule's last: the
+// whole file is read and searched.
+void BM_ReadNoDay(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    ScheduleOnDisk disk(days);
+    FileBuffer scratch;
+    const Date day = AddDays(kFirstDay, days + 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadScheduleEntry(disk.files, disk.File(), day, scratch));
+    Counters(state, disk.content);
+}
+
 // The read as it was: an engine that reads into a fresh string of its own.
 void BM_ReadDayFresh(benchmark::State& state)
 {
@@ -214,6 +227,7 @@ void SmallSpans(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_ReadDay)->Apply(Spans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadNoDay)->Apply(Spans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadDayFresh)->Apply(Spans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadDay_Floor)->Apply(Spans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreDay)->Apply(Spans)->Unit(benchmark::kMicrosecond);
