@@ -201,12 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (n != pictoday::StrToIntDef(got == kMissing ? "" : got, 7))
                 Fail("ReadInteger is not StrToIntDef of ReadString");
             // The same section read from the file without an engine, two keys
-            // in one walk, as a day is read.
+            // in one walk, as a day is read: the bytes may come in parts of
+            // any size, and the read stops once both values are in.
             const std::string_view keys[] = {key, lastKey};
             std::optional<std::string_view> values[2];
-            const auto header = TIniFile32::ReadForSection(kFile, files, scratch, section);
-            if (header && *header != std::string::npos)
-                TIniFile32::ValuesAt(scratch.View(), *header, keys, values);
+            files.readPart = in.ConsumeIntegralInRange<std::size_t>(0, 17);
+            TIniFile32::ReadSectionValues(kFile, files, scratch, section, keys, values);
+            files.readPart = 0;
             for (std::size_t i = 0; i < 2; ++i)
                 if ((values[i] ? std::string(*values[i]) : kMissing) !=
                     model::Read(lines, section, std::string(keys[i]), kMissing))

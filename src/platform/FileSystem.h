@@ -43,8 +43,10 @@ private:
 class ReadObserver {
 public:
     virtual ~ReadObserver() = default;
-    // All the bytes read so far; called at least once when the read ends well.
-    virtual void Arrived(std::string_view soFar) = 0;
+    // All the bytes read so far; called at least once when the read ends
+    // well. True once the rest of the file cannot matter to it: the read
+    // may then stop there.
+    virtual bool Arrived(std::string_view soFar) = 0;
 };
 
 // Held while it lives: see IFileSystem::LockForChange.
@@ -74,7 +76,8 @@ public:
     // The whole content, or nothing when the file cannot be opened.
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
     // The same into a buffer the caller keeps; false when the file cannot be
-    // opened. The buffer's old bytes are gone either way.
+    // opened. The buffer's old bytes are gone either way. A read that its
+    // observer stops holds the bytes up to there.
     virtual bool ReadWholeFileInto(const std::string& path, FileBuffer& into,
                                    ReadObserver* seen = nullptr)
     {
@@ -87,7 +90,7 @@ public:
             std::memcpy(into.Grow(content->size()), content->data(), content->size());
         into.Added(content->size());
         if (seen)
-            seen->Arrived(into.View());
+            (void)seen->Arrived(into.View());
         return true;
     }
     // Replaces the content in one step: afterwards the file holds either

@@ -203,7 +203,7 @@ std::size_t FindHeaderLine(std::string_view text, std::string_view header)
     return FindWholeLine(text, header, 0);
 }
 
-void HeaderSearchOnRead::Arrived(std::string_view text)
+bool HeaderSearchOnRead::Arrived(std::string_view text)
 {
     while (!found_) {
         const std::size_t at = Find(text, header_, from_);
@@ -211,20 +211,21 @@ void HeaderSearchOnRead::Arrived(std::string_view text)
             // A start this close to the end may yet match.
             if (text.size() >= header_.size())
                 from_ = std::max(from_, text.size() - header_.size() + 1);
-            return;
+            return false;
         }
         const std::size_t end = at + header_.size();
         if (end == text.size()) {
             from_ = at; // whether its line ends here is not known yet
-            return;
+            return false;
         }
         if ((at == 0 || IsBreak(text[at - 1])) && IsBreak(text[end])) {
             found_ = true;
             from_ = at;
-            return;
+            return false;
         }
         from_ = at + 1;
     }
+    return false;
 }
 
 std::size_t HeaderSearchOnRead::Result(std::string_view text) const

@@ -83,12 +83,15 @@ std::size_t FindHeaderLine(std::string_view text, std::string_view header);
 
 // The header looked for while a read brings the file in, each part while it
 // is still in the processor's cache. Headers with letters are left to the
-// search after the read.
+// search after the read. It never stops a read: whoever needs more than the
+// header's place watches on top of it.
 class HeaderSearchOnRead final : public ReadObserver {
 public:
     explicit HeaderSearchOnRead(std::string header) : header_(std::move(header)) {}
 
-    void Arrived(std::string_view text) override;
+    bool Arrived(std::string_view text) override;
+    // Found in the bytes so far; Result then gives where.
+    bool Found() const { return found_; }
 
     // The header's offset in the whole file, as FindHeaderLine gives it.
     std::size_t Result(std::string_view text) const;

@@ -118,17 +118,74 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch
     haveLast_ = true;
 }
 
-std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, IFileSystem& files,
-                                                      FileBuffer& scratch,
-                                                      const std::string& section)
+namespace {
+
+// The header line of a section: "[" + its name + "]".
+std::string HeaderOf(const std::string& section)
 {
     std::string header;
     header.reserve(section.size() + 2);
     header.append(1, '[').append(section).append(1, ']');
-    // Looked for while the bytes arrive; one with letters is found by the
-    // search that ignores case, after the read.
+    return header;
+}
+
+// One with letters is found by the search that ignores case, after the
+// read; others are looked for while the bytes arrive.
+bool SearchedOnRead(const std::string& header)
+{
+    return !HoldsLetter(header) && !HoldsLineBreak(header);
+}
+
+// A section's values looked for while the bytes arrive. Once the bytes hold
+// the section's end or a whole line for each key, the rest of the file
+// cannot change them.
+class SectionValuesOnRead final : public ReadObserver {
+public:
+    SectionValuesOnRead(std::string header, std::span<const std::string_view> keys,
+                        std::span<std::optional<std::string_view>> values)
+        : search_(std::move(header)), keys_(keys), values_(values)
+    {
+    }
+
+    bool Arrived(std::string_view text) override
+    {
+        seen_ = text;
+        done_ = false;
+        search_.Arrived(text);
+        if (!search_.Found() || !TIniFile32::ValuesAt(text, search_.Result(text), keys_, values_))
+            return false;
+        // A value that runs to the end of the bytes may go on in the next.
+        for (const auto& value : values_)
+            if (value && value->data() + value->size() == text.data() + text.size())
+                return false;
+        done_ = true;
+        return true;
+    }
+
+    // True when the values were found in exactly these bytes.
+    bool DoneOn(std::string_view text) const
+    {
+        return done_ && text.data() == seen_.data() && text.size() == seen_.size();
+    }
+    std::size_t Result(std::string_view text) const { return search_.Result(text); }
+
+private:
+    ini::HeaderSearchOnRead search_;
+    std::span<const std::string_view> keys_;
+    std::span<std::optional<std::string_view>> values_;
+    std::string_view seen_;
+    bool done_ = false;
+};
+
+} // namespace
+
+std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, IFileSystem& files,
+                                                      FileBuffer& scratch,
+                                                      const std::string& section)
+{
+    const std::string header = HeaderOf(section);
     std::optional<ini::HeaderSearchOnRead> search;
-    if (!HoldsLetter(header) && !HoldsLineBreak(header))
+    if (SearchedOnRead(header))
         search.emplace(header);
     if (!files.ReadWholeFileInto(path, scratch, search ? &*search : nullptr)) {
         OpenFailed(files, path);
@@ -137,7 +194,36 @@ std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, I
     return search ? search->Result(scratch.View()) : FindHeaderLine(scratch.View(), header);
 }
 
-void TIniFile32::ValuesAt(std::string_view text, std::size_t header,
+bool TIniFile32::ReadSectionValues(const std::string& path, IFileSystem& files,
+                                   FileBuffer& scratch, const std::string& section,
+                                   std::span<const std::string_view> keys,
+                                   std::span<std::optional<std::string_view>> values)
+{
+    const std::string header = HeaderOf(section);
+    std::optional<SectionValuesOnRead> watch;
+    if (SearchedOnRead(header))
+        watch.emplace(header, keys, values);
+    if (!files.ReadWholeFileInto(path, scratch, watch ? &*watch : nullptr)) {
+        for (auto& value : values)
+            value.reset();
+        OpenFailed(files, path);
+        return false;
+    }
+    // Otherwise looked at once more in the bytes as they stand: the read
+    // may have ended on the file's last line, or moved the buffer.
+    const std::string_view text = scratch.View();
+    if (watch && watch->DoneOn(text))
+        return true;
+    const std::size_t at = watch ? watch->Result(text) : FindHeaderLine(text, header);
+    if (at != npos)
+        ValuesAt(text, at, keys, values);
+    else
+        for (auto& value : values)
+            value.reset();
+    return true;
+}
+
+bool TIniFile32::ValuesAt(std::string_view text, std::size_t header,
                           std::span<const std::string_view> keys,
                           std::span<std::optional<std::string_view>> values)
 {
@@ -147,7 +233,7 @@ void TIniFile32::ValuesAt(std::string_view text, std::size_t header,
     for (std::size_t pos = LineAt(text, header).next; pos < text.size() && missing != 0;) {
         const SectionLine line = SectionLineAt(text, pos);
         if (OpensSection(line))
-            return;
+            return true;
         if (line.stop == '=') {
             const std::string_view name = text.substr(pos, line.nameEnd - pos);
             for (std::size_t i = 0; i < keys.size(); ++i)
@@ -158,6 +244,7 @@ void TIniFile32::ValuesAt(std::string_view text, std::size_t header,
         }
         pos = line.span.next;
     }
+    return missing == 0;
 }
 
 std::vector<std::string> TIniFile32::SplitLines(std::string_view content)

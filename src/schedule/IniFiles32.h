@@ -54,10 +54,19 @@ public:
                                                      const std::string& section);
     // The values ReadString gives for the keys in the section whose header
     // line starts at `header` of the text, found in one walk of its lines;
-    // nothing for a key where it gives the default.
-    static void ValuesAt(std::string_view text, std::size_t header,
+    // nothing for a key where it gives the default. True when the walk met
+    // the section's end or found every key, false when the text ran out.
+    static bool ValuesAt(std::string_view text, std::size_t header,
                          std::span<const std::string_view> keys,
                          std::span<std::optional<std::string_view>> values);
+    // The same read straight from the file into the caller's buffer, which
+    // then holds the file up to the last line the values need; false where
+    // no file is. Throws as the constructors do. The values point into
+    // scratch.
+    static bool ReadSectionValues(const std::string& path, IFileSystem& files, FileBuffer& scratch,
+                                  const std::string& section,
+                                  std::span<const std::string_view> keys,
+                                  std::span<std::optional<std::string_view>> values);
 
     void Save() const;
 

@@ -30,15 +30,12 @@ std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::st
 std::optional<ScheduleEntry> ReadScheduleEntry(IFileSystem& files, const std::string& scheduleFile,
                                                const Date& date, FileBuffer& scratch)
 {
-    // Two values of one section: looked up in the bytes read, without an
-    // engine to hold them.
-    const std::optional<std::size_t> header =
-        TIniFile32::ReadForSection(scheduleFile, files, scratch, DateKey(date));
-    if (!header || *header == std::string::npos)
-        return std::nullopt;
+    // Two values of one section, looked up in the bytes as they are read,
+    // without an engine to hold them: the read stops at the day's lines.
     static constexpr std::string_view keys[] = {"Wall", "Tile"};
     std::optional<std::string_view> values[2];
-    TIniFile32::ValuesAt(scratch.View(), *header, keys, values);
+    if (!TIniFile32::ReadSectionValues(scheduleFile, files, scratch, DateKey(date), keys, values))
+        return std::nullopt;
     return EntryOf(values[0].value_or(kNoEntry), values[1].value_or(""));
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TempDir.h"
@@ -177,23 +179,41 @@ TEST(FileBufferRead, EachReadHoldsExactlyThatFileAndReusesTheRoom)
     }
 }
 
-// A day found across the parts in which a large file is read.
-TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngine)
+// A day found across the parts in which a large file is read, wherever they
+// end, and the read stopped once the day's lines are in.
+TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngineAndStopsThere)
 {
     TempDir tmp;
     const std::string path = tmp / "shedule.dat";
+    const std::size_t size = 12 * 1024 * 1024;
+    // Where the parts of a watched read of a file of that size end.
+    struct PartEnds final : ReadObserver {
+        std::vector<std::size_t> at;
+        bool Arrived(std::string_view soFar) override
+        {
+            at.push_back(soFar.size());
+            return false;
+        }
+    } ends;
+    WriteBytes(path, std::string(size, 'y'));
     FileBuffer scratch;
-    // Past 8 MiB the file is read in parts of 512 KiB.
-    const std::size_t big = 8 * 1024 * 1024;
+    ASSERT_TRUE(SystemFileSystem().ReadWholeFileInto(path, scratch, &ends));
+    ASSERT_GT(ends.at.size(), 3u) << "a large file is read in parts";
+    EXPECT_EQ(scratch.Size(), size);
+
     const std::string day = "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n";
-    for (const std::size_t before :
-         {std::size_t(0), std::size_t(512 * 1024 - 7), big + 512 * 1024 - 7, big + 512 * 1024 - 1,
-          big + 3 * 512 * 1024 + 2}) {
+    std::vector<std::size_t> befores = {0};
+    for (const std::size_t end : {ends.at[0], ends.at[1], ends.at[ends.at.size() / 2]})
+        for (const std::size_t back : {std::size_t(1), std::size_t(7), std::size_t(20), day.size() - 3})
+            befores.push_back(end - back);
+    for (const std::size_t before : befores) {
         SCOPED_TRACE(before);
-        WriteBytes(path, std::string(before, 'x') + day + std::string(600 * 1024, 'y'));
+        WriteBytes(path, std::string(before, 'x') + day + std::string(size - before - day.size(), 'y'));
         const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->Wall, "/deep.bmp");
         EXPECT_EQ(entry->DisplayMode, 1);
+        EXPECT_GE(scratch.Size(), before + day.size());
+        EXPECT_LT(scratch.Size(), size) << "the read went on past the day";
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,7 +12,9 @@
 // Files and folders in memory: fast enough for a fuzzer's millions of saves
 // and a benchmark of the engine alone. With keepSaves, every save's content
 // is kept, in order, to be looked at afterwards. A file in `unreadable`
-// exists but cannot be opened.
+// exists but cannot be opened. With readPart, a read into a kept buffer
+// brings the bytes in parts of that size, as the disk's does, and stops
+// where the one watching has what it wants.
 class MemoryFileSystem final : public pictoday::IFileSystem {
 public:
     std::map<std::string, std::string> files;
@@ -19,6 +23,7 @@ public:
     std::size_t saveCount = 0;
     bool keepSaves = false;
     std::vector<std::string> saves;
+    std::size_t readPart = 0;
 
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }
     bool DirectoryExists(const std::string& path) override { return folders.count(path) != 0; }
@@ -30,6 +35,27 @@ public:
         if (it == files.end() || unreadable.count(path))
             return std::nullopt;
         return it->second;
+    }
+    bool ReadWholeFileInto(const std::string& path, pictoday::FileBuffer& into,
+                           pictoday::ReadObserver* seen = nullptr) override
+    {
+        if (readPart == 0)
+            return IFileSystem::ReadWholeFileInto(path, into, seen);
+        into.Clear();
+        const auto content = ReadWholeFile(path);
+        if (!content)
+            return false;
+        std::size_t at = 0;
+        do {
+            const std::size_t n = std::min(readPart, content->size() - at);
+            if (n != 0)
+                std::memcpy(into.Grow(n), content->data() + at, n);
+            into.Added(n);
+            at += n;
+            if (seen && seen->Arrived(into.View()))
+                break;
+        } while (at < content->size());
+        return true;
     }
     bool WriteWholeFile(const std::string& path, std::string_view data) override
     {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ForwardingFileSystem.h"
 #include "MemoryFileSystem.h"
 #include "core/Errors.h"
 #include "schedule/IniFiles32.h"
@@ -14,34 +13,6 @@
 
 using namespace pictoday;
 using namespace std::chrono;
-
-namespace {
-
-// Files in memory whose reads arrive `part` bytes at a time.
-struct PartsFileSystem final : pictoday::testing::ForwardingFileSystem {
-    MemoryFileSystem memory;
-    std::size_t part = 1;
-    PartsFileSystem() : ForwardingFileSystem(memory) {}
-    bool ReadWholeFileInto(const std::string& p, FileBuffer& into, ReadObserver* seen) override
-    {
-        into.Clear();
-        const auto content = memory.ReadWholeFile(p);
-        if (!content)
-            return false;
-        std::size_t at = 0;
-        do {
-            const std::size_t n = std::min(part, content->size() - at);
-            std::memcpy(into.Grow(n), content->data() + at, n);
-            into.Added(n);
-            at += n;
-            if (seen)
-                seen->Arrived(into.View());
-        } while (at < content->size());
-        return true;
-    }
-};
-
-} // namespace
 
 TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
 {
@@ -82,14 +53,23 @@ TEST(FileBufferRead, EngineOnAKeptBufferReadsAndWritesAsOneThatOwnsItsBytes)
         if (c.content)
             files.files[file] = *c.content;
         files.files[other] = std::string(5000, 'o');
-        for (const auto& entry :
-             {ReadScheduleEntry(files, file, day), ReadScheduleEntry(files, file, day, scratch)}) {
+        const auto expect = [&](const std::optional<ScheduleEntry>& entry) {
             ASSERT_EQ(entry.has_value(), c.entry.has_value());
             if (entry) {
                 EXPECT_EQ(entry->Wall, c.entry->Wall);
                 EXPECT_EQ(entry->DisplayMode, c.entry->DisplayMode);
             }
+        };
+        expect(ReadScheduleEntry(files, file, day));
+        expect(ReadScheduleEntry(files, file, day, scratch));
+        // Read in parts, the read stops once the day's lines are in: a part
+        // may end inside any line, between CR and LF, or inside a value.
+        for (const std::size_t part : {1, 2, 3, 5, 8, 13}) {
+            SCOPED_TRACE(part);
+            files.readPart = part;
+            expect(ReadScheduleEntry(files, file, day, scratch));
         }
+        files.readPart = 0;
 
         // A write takes the bytes over: the buffer may then hold another file.
         MemoryFileSystem owned = files;
@@ -131,15 +111,15 @@ TEST(FileBufferRead, HeaderFoundWhileReadingIsTheFirstWholeLineWhereverPartsEnd)
         header + "\n\rWall=gap",                // at the very start, LF CR after it
         "",
     };
-    PartsFileSystem files;
+    MemoryFileSystem files;
     FileBuffer scratch;
     for (const auto& body : bodies)
         for (const std::size_t pad : {0, 1, 5, 13})
             for (const std::size_t part : {1, 2, 3, 7, 13, 64, 4096}) {
                 SCOPED_TRACE(::testing::PrintToString(body) + " pad " + std::to_string(pad) +
                              " part " + std::to_string(part));
-                files.memory.files[path] = std::string(pad, 'p') + (pad ? "\n" : "") + body;
-                files.part = part;
+                files.files[path] = std::string(pad, 'p') + (pad ? "\n" : "") + body;
+                files.readPart = part;
                 const TIniFile32 watched(path, files, scratch, "05\\03\\2004");
                 const TIniFile32 whole(path, files);
                 EXPECT_EQ(watched.SectionIndex("05\\03\\2004"), whole.SectionIndex("05\\03\\2004"));
@@ -148,6 +128,6 @@ TEST(FileBufferRead, HeaderFoundWhileReadingIsTheFirstWholeLineWhereverPartsEnd)
             }
 
     // Headers with letters are found after the read, ignoring case.
-    files.memory.files[path] = "[ABC]\r\nk=1\r\n";
+    files.files[path] = "[ABC]\r\nk=1\r\n";
     EXPECT_EQ(TIniFile32(path, files, scratch, "abc").ReadString("abc", "k", "none"), "1");
 }

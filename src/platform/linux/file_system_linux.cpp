@@ -134,17 +134,18 @@ public:
             // changed since fstat takes one read() and no second one for EOF.
             const std::size_t expected = std::size_t(st.st_size);
             into.Grow(expected + 1);
-            // Someone looking at the bytes gets a file too large for the
-            // processor's cache in parts that still sit there when they look;
-            // a smaller one stays there whole, and one read() is cheaper.
-            constexpr std::size_t kPart = 512 * 1024, kWhole = 8 * 1024 * 1024;
-            const bool inParts = seen && expected > kWhole;
+            // Someone watching the bytes gets them in parts that sit in the
+            // processor's first cache with the pages they come from, where
+            // looking at them costs least, and can stop the read once it has
+            // what it wants. The last part is asked for whole, so that its
+            // read stops short at the end.
+            constexpr std::size_t kPart = 16 * 1024;
             for (;;) {
                 std::size_t room = into.Capacity() - into.Size();
                 if (room == 0)
                     room = 65536;
-                if (inParts && room > kPart)
-                    room = kPart;
+                if (seen && into.Size() + kPart < expected)
+                    room = std::min(room, kPart);
                 const ssize_t n = read(fd, into.Grow(room), room);
                 if (n < 0 && errno == EINTR)
                     continue;
@@ -153,8 +154,10 @@ public:
                     break;
                 }
                 into.Added(std::size_t(n));
-                if (seen)
-                    seen->Arrived(into.View());
+                if (seen && seen->Arrived(into.View())) {
+                    ok = true;
+                    break;
+                }
                 if (into.Size() == expected && std::size_t(n) < room) {
                     ok = true;
                     break;
@@ -165,7 +168,7 @@ public:
         if (!ok)
             into.Clear();
         else if (seen && into.Size() == 0)
-            seen->Arrived(into.View());
+            (void)seen->Arrived(into.View());
         return ok;
     }
 
