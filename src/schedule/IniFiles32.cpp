@@ -194,8 +194,8 @@ std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, I
     return search ? search->Result(scratch.View()) : FindHeaderLine(scratch.View(), header);
 }
 
-bool TIniFile32::ReadSectionValues(const std::string& path, IFileSystem& files,
-                                   FileBuffer& scratch, const std::string& section,
+bool TIniFile32::ReadSectionValues(const std::string& path, IFileSystem& files, FileBuffer& scratch,
+                                   const std::string& section,
                                    std::span<const std::string_view> keys,
                                    std::span<std::optional<std::string_view>> values)
 {

@@ -204,11 +204,13 @@ TEST(FileBufferRead, LargeFileOnDiskReadsTheSameDayAsAFreshEngineAndStopsThere)
     const std::string day = "\r\n[05\\03\\2004]\r\nWall=/deep.bmp\r\nTile=1\r\n";
     std::vector<std::size_t> befores = {0};
     for (const std::size_t end : {ends.at[0], ends.at[1], ends.at[ends.at.size() / 2]})
-        for (const std::size_t back : {std::size_t(1), std::size_t(7), std::size_t(20), day.size() - 3})
+        for (const std::size_t back :
+             {std::size_t(1), std::size_t(7), std::size_t(20), day.size() - 3})
             befores.push_back(end - back);
     for (const std::size_t before : befores) {
         SCOPED_TRACE(before);
-        WriteBytes(path, std::string(before, 'x') + day + std::string(size - before - day.size(), 'y'));
+        WriteBytes(path,
+                   std::string(before, 'x') + day + std::string(size - before - day.size(), 'y'));
         const auto entry = ReadScheduleEntry(SystemFileSystem(), path, year{2004} / 3 / 5, scratch);
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->Wall, "/deep.bmp");
