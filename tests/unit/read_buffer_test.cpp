@@ -3,9 +3,6 @@
 // (The disk's own reads into such a buffer are in tests/linux.)
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-
 #include "MemoryFileSystem.h"
 #include "core/Errors.h"
 #include "schedule/IniFiles32.h"
