@@ -105,19 +105,6 @@ TIniFile32::TIniFile32(std::string path, IFileSystem& files, std::unique_ptr<Fil
     held_ = std::move(held);
 }
 
-TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
-                       const std::string& firstSection)
-    : path_(std::move(path)), files_(files)
-{
-    const std::optional<std::size_t> header = ReadForSection(path_, files_, scratch, firstSection);
-    if (!header)
-        return;
-    borrowed_ = &scratch;
-    lastSection_ = firstSection;
-    lastHeader_ = *header;
-    haveLast_ = true;
-}
-
 namespace {
 
 // The header line of a section: "[" + its name + "]".
@@ -177,11 +164,11 @@ private:
     bool done_ = false;
 };
 
-} // namespace
-
-std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, IFileSystem& files,
-                                                      FileBuffer& scratch,
-                                                      const std::string& section)
+// The file read into the caller's buffer for an engine on it, and the offset
+// of the section's header line there (npos when it has none); nothing where
+// no file is.
+std::optional<std::size_t> ReadForSection(const std::string& path, IFileSystem& files,
+                                          FileBuffer& scratch, const std::string& section)
 {
     const std::string header = HeaderOf(section);
     std::optional<ini::HeaderSearchOnRead> search;
@@ -192,6 +179,21 @@ std::optional<std::size_t> TIniFile32::ReadForSection(const std::string& path, I
         return std::nullopt;
     }
     return search ? search->Result(scratch.View()) : FindHeaderLine(scratch.View(), header);
+}
+
+} // namespace
+
+TIniFile32::TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
+                       const std::string& firstSection)
+    : path_(std::move(path)), files_(files)
+{
+    const std::optional<std::size_t> header = ReadForSection(path_, files_, scratch, firstSection);
+    if (!header)
+        return;
+    borrowed_ = &scratch;
+    lastSection_ = firstSection;
+    lastHeader_ = *header;
+    haveLast_ = true;
 }
 
 bool TIniFile32::ReadSectionValues(const std::string& path, IFileSystem& files, FileBuffer& scratch,

@@ -44,14 +44,6 @@ public:
     TIniFile32(std::string path, IFileSystem& files, FileBuffer& scratch,
                const std::string& firstSection);
 
-    // A read for one section's values and no writes, without an engine: the
-    // file read into the caller's buffer as the constructor on a kept buffer
-    // reads it, and the offset of the section's header line in
-    // scratch.View() (npos when it has none); nothing where no file is.
-    // Throws as the constructors do.
-    static std::optional<std::size_t> ReadForSection(const std::string& path, IFileSystem& files,
-                                                     FileBuffer& scratch,
-                                                     const std::string& section);
     // The values ReadString gives for the keys in the section whose header
     // line starts at `header` of the text, found in one walk of its lines;
     // nothing for a key where it gives the default. True when the walk met
@@ -59,10 +51,10 @@ public:
     static bool ValuesAt(std::string_view text, std::size_t header,
                          std::span<const std::string_view> keys,
                          std::span<std::optional<std::string_view>> values);
-    // The same read straight from the file into the caller's buffer, which
-    // then holds the file up to the last line the values need; false where
-    // no file is. Throws as the constructors do. The values point into
-    // scratch.
+    // The same, read for one section's values without an engine, straight
+    // from the file into the caller's buffer, which then holds the file up
+    // to the last line the values need; false where no file is. Throws as
+    // the constructors do. The values point into scratch.
     static bool ReadSectionValues(const std::string& path, IFileSystem& files, FileBuffer& scratch,
                                   const std::string& section,
                                   std::span<const std::string_view> keys,
